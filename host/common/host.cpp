@@ -1,0 +1,143 @@
+// The host functions the game calls, the reference clock, and the hand-over to the installed back
+// end.
+#include <cstdint>
+
+#include "host/backend.h"
+
+namespace host {
+
+namespace {
+
+Backend* g_backend = nullptr;
+Form* g_shown = nullptr;
+std::int64_t g_referenceNanos = 0;
+
+void Charge(std::int64_t nanos) {
+  g_referenceNanos += nanos;
+  g_backend->ClockAdvanced(g_referenceNanos);
+}
+
+}  // namespace
+
+void Install(Backend* backend) { g_backend = backend; }
+Backend& Installed() { return *g_backend; }
+bool HasBackend() { return g_backend != nullptr; }
+
+// Clock -------------------------------------------------------------------------------------------
+
+std::int64_t ReferenceNanos() { return g_referenceNanos; }
+
+void ChargeMciCommand() { Charge(kMciCommandCostNs); }
+
+void BusyCount(long counts) {
+  // The counts really run; the volatile counter keeps the compiler from folding the loop away.
+  volatile long counter = 0;
+  for (long i = 0; i < counts; ++i) counter = counter + 1;
+  if (counts > 0) Charge(static_cast<std::int64_t>(counts) * kBusyCountCostNs);
+}
+
+std::uint32_t TimeOfDaySeed() { return g_backend->TimeOfDaySeed(); }
+
+// Forms -------------------------------------------------------------------------------------------
+
+void Form::Add(Kind kind, Control& control, PictureBox* container) {
+  if (count_ >= kMaxControls) return;
+  entries_[count_++] = Entry{kind, &control, container};
+}
+void Form::AddPictureBox(PictureBox& box, PictureBox* container) {
+  Add(Kind::PictureBox, box, container);
+}
+void Form::AddLabel(Label& label) { Add(Kind::Label, label, nullptr); }
+void Form::AddButton(CommandButton& button, PictureBox* container) {
+  Add(Kind::Button, button, container);
+}
+void Form::AddImage(ImageControl& image, PictureBox* container) {
+  Add(Kind::Image, image, container);
+}
+
+void Show(Form& form) {
+  form.Shown = true;
+  g_shown = &form;
+  g_backend->ShowForm(form);
+}
+
+void Move(Form& form, int left, int top, int width, int height) {
+  form.Left = left;
+  form.Top = top;
+  form.Width = width;
+  form.Height = height;
+  g_backend->FormMoved(form);
+}
+
+void Unload(Form& form) {
+  form.Shown = false;
+  if (g_shown == &form) g_shown = nullptr;
+  g_backend->UnloadForm(form);
+}
+
+int ScreenWidthTwips() { return g_backend->ScreenWidthTwips(); }
+int ScreenHeightTwips() { return g_backend->ScreenHeightTwips(); }
+
+void DoEvents() {
+  Charge(kEventPumpCostNs);
+  g_backend->PumpEvents(g_shown);
+}
+
+void MsgBoxWarning(const std::string& message, const std::string& title) {
+  g_backend->MessageBox(message, title);
+}
+
+long WindowHandle(const Form& form) {
+  return static_cast<long>(reinterpret_cast<std::uintptr_t>(&form) & 0x7FFFFFFF) | 1;
+}
+
+void LoopStarting(Form& form) { g_backend->LoopStarting(form); }
+
+// The sound-effect wrapper -----------------------------------------------------------------------
+
+namespace {
+long g_nextDevice = 0;
+}
+
+long dsInitialize(long windowHandle) {
+  const long device = g_backend->OpenEffects() ? ++g_nextDevice : 0;
+  g_backend->EffectCall("dsInitialize", windowHandle, device);
+  return device;
+}
+
+void dsTerminate(long device) {
+  g_backend->EffectCall("dsTerminate", device, 0);
+  if (device != 0) g_backend->CloseEffects();
+}
+
+long dsCreateDSB(long device, const unsigned char* wavImage, std::size_t imageSize, long flags) {
+  long buffer = 0;
+  WavSound sound;
+  std::string why;
+  if (device != 0 && ParseWav(wavImage, imageSize, sound, why)) {
+    buffer = g_backend->CreateEffect(sound);
+  }
+  g_backend->EffectCall("dsCreateDSB", flags, buffer);
+  return buffer;
+}
+
+void dsFree(long buffer) {
+  g_backend->EffectCall("dsFree", buffer, 0);
+  if (buffer != 0) g_backend->FreeEffect(buffer);
+}
+
+void dsPlay(long buffer) {
+  g_backend->EffectCall("dsPlay", buffer, 0);
+  if (buffer != 0) g_backend->PlayEffect(buffer);
+}
+
+void ResetMciDevices();
+
+void ResetHostState() {
+  ResetMciDevices();
+  g_referenceNanos = 0;
+  g_shown = nullptr;
+  g_nextDevice = 0;
+}
+
+}  // namespace host

@@ -1,0 +1,74 @@
+#include <algorithm>
+
+#include "host/host.h"
+
+namespace host {
+
+Colour QBColor(int index) {
+  static constexpr Colour kPalette[16] = {
+      Rgb(0, 0, 0),       Rgb(0, 0, 128),   Rgb(0, 128, 0),   Rgb(0, 128, 128),
+      Rgb(128, 0, 0),     Rgb(128, 0, 128), Rgb(128, 128, 0), Rgb(192, 192, 192),
+      Rgb(128, 128, 128), Rgb(0, 0, 255),   Rgb(0, 255, 0),   Rgb(0, 255, 255),
+      Rgb(255, 0, 0),     Rgb(255, 0, 255), Rgb(255, 255, 0), Rgb(255, 255, 255)};
+  return kPalette[index & 15];
+}
+
+void Picture::Resize(int width, int height, Colour fill) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  pixels_.assign(static_cast<std::size_t>(width_) * height_, fill);
+}
+
+void Picture::BitBlt(const Picture& source, int x, int y) {
+  // Clip in 64 bits: positions far outside the playfield must not overflow.
+  const long long left = std::max<long long>(0, x);
+  const long long top = std::max<long long>(0, y);
+  const long long right = std::min<long long>(width_, static_cast<long long>(x) + source.width_);
+  const long long bottom =
+      std::min<long long>(height_, static_cast<long long>(y) + source.height_);
+  if (left >= right || top >= bottom) return;
+  for (long long row = top; row < bottom; ++row) {
+    const Colour* from = source.Row(static_cast<int>(row - y)) + (left - x);
+    std::copy(from, from + (right - left), Row(static_cast<int>(row)) + left);
+  }
+}
+
+void Picture::FillBox(int x1, int y1, int x2, int y2, Colour colour) {
+  const long long left = std::max<long long>(0, x1);
+  const long long top = std::max<long long>(0, y1);
+  const long long right = std::min<long long>(width_ - 1LL, x2);
+  const long long bottom = std::min<long long>(height_ - 1LL, y2);
+  if (left > right || top > bottom) return;
+  for (long long row = top; row <= bottom; ++row) {
+    Colour* line = Row(static_cast<int>(row));
+    std::fill(line + left, line + right + 1, colour);
+  }
+}
+
+void Picture::StretchBlt(const Picture& source, int x, int y, int width, int height) {
+  if (source.Empty() || width <= 0 || height <= 0) return;
+  for (int row = 0; row < height; ++row) {
+    const long long ty = static_cast<long long>(y) + row;
+    if (ty < 0 || ty >= height_) continue;
+    const int sy = static_cast<int>(static_cast<long long>(row) * source.height_ / height);
+    for (int col = 0; col < width; ++col) {
+      const long long tx = static_cast<long long>(x) + col;
+      if (tx < 0 || tx >= width_) continue;
+      const int sx = static_cast<int>(static_cast<long long>(col) * source.width_ / width);
+      Row(static_cast<int>(ty))[tx] = source.At(sx, sy);
+    }
+  }
+}
+
+std::uint64_t Picture::Hash() const {
+  std::uint64_t hash = 1469598103934665603ULL;
+  for (Colour pixel : pixels_) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      hash ^= (pixel >> shift) & 0xFF;
+      hash *= 1099511628211ULL;
+    }
+  }
+  return hash;
+}
+
+}  // namespace host

@@ -1,0 +1,107 @@
+#include "host/headless/headless.h"
+
+#include <algorithm>
+
+namespace host::headless {
+
+HeadlessBackend::HeadlessBackend() = default;
+
+void HeadlessBackend::SetScript(std::vector<ScriptedEvent> events) {
+  script_ = std::move(events);
+  std::stable_sort(script_.begin(), script_.end(),
+                   [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
+  scriptAt_ = 0;
+}
+
+void HeadlessBackend::SetScreenPixels(int width, int height) {
+  screenWidth_ = width;
+  screenHeight_ = height;
+}
+
+void HeadlessBackend::ClearRecords() {
+  mci.clear();
+  effects.clear();
+  boxes.clear();
+  played.clear();
+}
+
+const Picture* HeadlessBackend::Playfield() const {
+  if (shown_ == nullptr) return nullptr;
+  for (int i = 0; i < shown_->ControlCount(); ++i) {
+    const Form::Entry& entry = shown_->ControlAt(i);
+    if (entry.kind == Form::Kind::PictureBox) return &static_cast<PictureBox*>(entry.control)->Image;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> HeadlessBackend::OpenFormNames() const {
+  std::vector<std::string> names;
+  for (Form* form : open_) names.push_back(form->Name());
+  return names;
+}
+
+void HeadlessBackend::ShowForm(Form& form) {
+  if (std::find(open_.begin(), open_.end(), &form) == open_.end()) open_.push_back(&form);
+  shown_ = &form;
+}
+
+void HeadlessBackend::UnloadForm(Form& form) {
+  open_.erase(std::remove(open_.begin(), open_.end(), &form), open_.end());
+  if (shown_ == &form) shown_ = open_.empty() ? nullptr : open_.back();
+}
+
+void HeadlessBackend::PumpEvents(Form* shown) {
+  const long frame = nextFrame++;
+  clickedInLastPump = false;
+  // Events of frames that had no pump of their own are delivered now, in order.
+  while (scriptAt_ < script_.size() && script_[scriptAt_].frame <= frame) {
+    const ScriptedEvent event = script_[scriptAt_++];
+    if (shown == nullptr) continue;
+    switch (event.type) {
+      case ScriptedEvent::Type::KeyDown: shown->picture1_keydown(event.keycode, 0); break;
+      case ScriptedEvent::Type::KeyUp: shown->picture1_keyup(event.keycode, 0); break;
+      case ScriptedEvent::Type::Click: shown->Command1_Click(); break;
+    }
+    // A click ends the program: nothing after it in this pump is delivered.
+    if (event.type == ScriptedEvent::Type::Click) {
+      clickedInLastPump = true;
+      break;
+    }
+  }
+  if (afterPump) afterPump(frame);
+}
+
+void HeadlessBackend::MessageBox(const std::string& message, const std::string& title) {
+  if (recording_) boxes.push_back({title, message});
+}
+
+void HeadlessBackend::MciCommandSent(const char* command, unsigned long) {
+  if (recording_) mci.emplace_back(command);
+}
+
+long HeadlessBackend::CreateEffect(const WavSound&) {
+  const long buffer = ++nextBuffer_;
+  // The stem of the file the buffer was made from ("Missile.wav" gives "Missile").
+  std::string stem = lastFileRead_;
+  const std::size_t dot = stem.rfind('.');
+  if (dot != std::string::npos) stem.resize(dot);
+  if (bufferFiles_.size() >= 64) bufferFiles_.erase(bufferFiles_.begin());
+  bufferFiles_.emplace_back(buffer, stem);
+  return buffer;
+}
+
+void HeadlessBackend::EffectCall(const char* routine, long argument, long result) {
+  if (!recording_) return;
+  effects.push_back({routine, argument, result});
+  if (argument != 0 && std::string(routine) == "dsPlay") {
+    for (const auto& [buffer, stem] : bufferFiles_) {
+      if (buffer == argument) played.push_back(stem);
+    }
+  }
+}
+
+void HeadlessBackend::LoopStarting(Form& form) {
+  if (loopStarting) loopStarting(form);
+}
+
+}  // namespace host::headless

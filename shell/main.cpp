@@ -1,0 +1,41 @@
+// Program start: the real window, then the title screen.
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "host/sdl/sdl_backend.h"
+#include "shell/screens.h"
+
+namespace {
+
+std::string ProgramFolder() {
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  path[n] = '\0';
+  std::string folder(path);
+  const std::size_t slash = folder.rfind('/');
+  return slash == std::string::npos ? "." : folder.substr(0, slash);
+}
+
+}  // namespace
+
+int main() {
+  host::SetProgramFolder(ProgramFolder());
+  std::string error;
+  std::unique_ptr<host::Backend> backend = host::sdl::CreateBackend(error);
+  if (!backend) {
+    std::fprintf(stderr, "bellfire: %s\n", error.c_str());
+    return 1;
+  }
+  host::Install(backend.get());
+  bellfire::GameState game;
+  {
+    bellfire::Screens screens(game);
+    bellfire::RunProgram(screens, bellfire::ScreenId::Form1, nullptr);
+  }
+  host::Install(nullptr);
+  return 0;
+}

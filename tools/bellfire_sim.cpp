@@ -1,0 +1,354 @@
+// bellfire-sim: runs the game's screens on the headless back end and prints what happened, frame
+// by frame, as JSON lines.
+#include <strings.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/random.h"
+#include "host/headless/headless.h"
+#include "shell/screens.h"
+#include "tools/sim_state.h"
+
+namespace {
+
+using bellfire::ScreenId;
+using host::headless::ScriptedEvent;
+
+struct Options {
+  ScreenId screen = ScreenId::Form1;
+  bool seeded = false;
+  std::uint32_t seed = 1;
+  std::vector<double> rnd;
+  std::vector<ScriptedEvent> keys;
+  long frames = -1;
+  std::vector<bellfire::sim::Assignment> sets;
+  bool dumpAll = false;
+  std::set<long> dumpFrames;
+  bool follow = false;
+  std::string folder;
+  bool noSoundDevice = false;
+};
+
+[[noreturn]] void BadArgument(const std::string& message) {
+  std::fprintf(stderr, "bellfire-sim: %s\n", message.c_str());
+  std::exit(2);
+}
+
+long WholeNumber(const std::string& text, const std::string& what) {
+  long value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+    BadArgument("bad " + what + ": " + text);
+  }
+  return value;
+}
+
+std::string ReadFileOrFail(const std::string& path, const char* option) {
+  std::ifstream in(path);
+  if (!in) BadArgument(std::string("cannot read ") + option + " file: " + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int KeyCodeOf(const std::string& name) {
+  static const struct {
+    const char* name;
+    int code;
+  } kKeys[] = {{"space", 32}, {"enter", 13}, {"left", 37}, {"up", 38},
+               {"right", 39}, {"down", 40},  {"x", 88},    {"z", 90}};
+  for (const auto& key : kKeys) {
+    if (::strcasecmp(key.name, name.c_str()) == 0) return key.code;
+  }
+  return 0;
+}
+
+std::vector<ScriptedEvent> ParseKeys(const std::string& path) {
+  std::vector<ScriptedEvent> events;
+  std::istringstream lines(ReadFileOrFail(path, "--keys"));
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    const std::size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty()) continue;
+    const std::string where = "--keys line " + std::to_string(number) + ": " + line;
+    long frame = 0;
+    const auto result = std::from_chars(w[0].data(), w[0].data() + w[0].size(), frame);
+    if (result.ec != std::errc() || result.ptr != w[0].data() + w[0].size() || frame < 1) {
+      BadArgument(where);
+    }
+    ScriptedEvent event;
+    event.frame = frame;
+    if (w.size() == 2 && ::strcasecmp(w[1].c_str(), "click") == 0) {
+      event.type = ScriptedEvent::Type::Click;
+    } else if (w.size() == 3 && (::strcasecmp(w[1].c_str(), "down") == 0 ||
+                                 ::strcasecmp(w[1].c_str(), "up") == 0)) {
+      event.type = ::strcasecmp(w[1].c_str(), "down") == 0 ? ScriptedEvent::Type::KeyDown
+                                                             : ScriptedEvent::Type::KeyUp;
+      event.keycode = KeyCodeOf(w[2]);
+      if (event.keycode == 0) BadArgument(where);
+    } else {
+      BadArgument(where);
+    }
+    events.push_back(event);
+  }
+  return events;
+}
+
+std::vector<double> ParseRnd(const std::string& path) {
+  std::vector<double> values;
+  std::istringstream words(ReadFileOrFail(path, "--rnd"));
+  for (std::string word; words >> word;) {
+    double value = 0;
+    const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (result.ec != std::errc() || result.ptr != word.data() + word.size() || !(value >= 0) ||
+        !(value < 1)) {
+      BadArgument("bad --rnd value (a number in [0,1) expected): " + word);
+    }
+    values.push_back(value);
+  }
+  return values;
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  for (int k = 1; k < argc; ++k) {
+    const std::string arg = argv[k];
+    auto value = [&]() -> std::string {
+      if (k + 1 >= argc) BadArgument("missing value after " + arg);
+      return argv[++k];
+    };
+    if (arg == "--screen") {
+      const std::string v = value();
+      if (v == "title") {
+        o.screen = ScreenId::Form1;
+      } else {
+        const long stage = WholeNumber(v, "--screen");
+        if (stage < 1 || stage > 7) BadArgument("bad --screen: " + v);
+        o.screen = bellfire::StageScreen(static_cast<int>(stage));
+      }
+    } else if (arg == "--seed") {
+      const long seed = WholeNumber(value(), "--seed");
+      if (seed < 0 || seed > 0xFFFFFFFFL) BadArgument("bad --seed: " + std::to_string(seed));
+      o.seeded = true;
+      o.seed = static_cast<std::uint32_t>(seed);
+    } else if (arg == "--rnd") {
+      o.rnd = ParseRnd(value());
+    } else if (arg == "--keys") {
+      o.keys = ParseKeys(value());
+    } else if (arg == "--frames") {
+      o.frames = WholeNumber(value(), "--frames");
+      if (o.frames < 1) BadArgument("bad --frames: " + std::to_string(o.frames));
+    } else if (arg == "--set") {
+      bellfire::sim::Assignment a;
+      const std::string v = value();
+      if (!bellfire::sim::ParseAssignment(v, a)) BadArgument("bad --set: " + v);
+      o.sets.push_back(a);
+    } else if (arg == "--dump") {
+      const std::string v = value();
+      if (v == "all") {
+        o.dumpAll = true;
+      } else {
+        std::istringstream list(v);
+        for (std::string item; std::getline(list, item, ',');) {
+          o.dumpFrames.insert(WholeNumber(item, "--dump"));
+        }
+      }
+    } else if (arg == "--follow") {
+      o.follow = true;
+    } else if (arg == "--folder") {
+      o.folder = value();
+    } else if (arg == "--no-sound-device") {
+      o.noSoundDevice = true;
+    } else {
+      BadArgument("unknown argument: " + arg);
+    }
+  }
+  return o;
+}
+
+std::string ProgramFolderOfExecutable() {
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  path[n] = '\0';
+  std::string folder(path);
+  const std::size_t slash = folder.rfind('/');
+  return slash == std::string::npos ? "." : folder.substr(0, slash);
+}
+
+bool IsGameStateName(bellfire::GameState& game, const bellfire::sim::Assignment& a) {
+  bellfire::sim::Setter probe(a);
+  bellfire::GameState copy = game;
+  bellfire::VisitGameState(copy, probe);
+  return probe.Found();
+}
+
+class Simulator : public bellfire::ScreenObserver {
+ public:
+  Simulator(Options options, host::headless::HeadlessBackend& backend, bellfire::Screens& screens)
+      : o_(std::move(options)), backend_(backend), screens_(screens) {}
+
+  // After the pump of `frame`.
+  void FrameDone(long frame) {
+    lastFrame_ = frame;
+    const bool last = o_.frames > 0 && frame >= o_.frames;
+    if (o_.dumpAll || o_.dumpFrames.count(frame) != 0 || (last && o_.dumpFrames.empty())) {
+      Print(frame);
+    }
+    backend_.ClearRecords();
+    if (last) Finish(0);
+  }
+
+  void LoopStarting(host::Form& form) {
+    if (setsApplied_) return;
+    setsApplied_ = true;
+    auto* screen = static_cast<bellfire::Screen*>(&form);
+    for (const auto& a : o_.sets) {
+      if (IsGameStateName(screens_.Game(), a)) continue;
+      bellfire::sim::Setter setter(a);
+      screen->VisitState(setter);
+      if (!setter.Found()) BadArgument("unknown name in --set: " + a.text);
+      if (setter.BadValue()) BadArgument("bad value in --set: " + a.text);
+    }
+  }
+
+  void ApplyGameSets() {
+    for (const auto& a : o_.sets) {
+      if (!IsGameStateName(screens_.Game(), a)) continue;
+      bellfire::sim::Setter setter(a);
+      bellfire::VisitGameState(screens_.Game(), setter);
+      if (setter.BadValue()) BadArgument("bad value in --set: " + a.text);
+    }
+  }
+
+  bool HandedOver(bellfire::Screen& from, ScreenId next) override {
+    if (next == ScreenId::End) {
+      // The program ended: in a pump (the quit button) or after the last screen's own ending.
+      const long frame = backend_.clickedInLastPump ? lastFrame_ : backend_.nextFrame;
+      if (frame != lastPrinted_ && (o_.dumpFrames.empty() || o_.dumpFrames.count(frame) != 0 ||
+                                    o_.dumpAll)) {
+        Print(frame, &from);
+      }
+      std::fprintf(stderr, "end of program at frame %ld\n", frame);
+      Finish(0);
+    }
+    const long frame = backend_.nextFrame;
+    if (!o_.follow) {
+      if (o_.dumpAll || o_.dumpFrames.empty() || o_.dumpFrames.count(frame) != 0) {
+        Print(frame, &from);
+      }
+      std::fprintf(stderr, "hand-over to %s at frame %ld\n", bellfire::ScreenName(next), frame);
+      Finish(0);
+    }
+    if (o_.dumpAll || o_.dumpFrames.count(frame) != 0) Print(frame, &from);
+    backend_.ClearRecords();
+    backend_.nextFrame = frame + 1;
+    return true;
+  }
+
+  void Print(long frame, bellfire::Screen* screen = nullptr) {
+    if (screen == nullptr) screen = screens_.Current();
+    lastPrinted_ = frame;
+    std::string out;
+    {
+      bellfire::sim::JsonWriter json(out);
+      long f = frame;
+      json.Long("frame", f);
+      std::string name = screen != nullptr ? screen->Name() : "";
+      json.Text("screen", name);
+      json.BeginObject("game");
+      bellfire::VisitGameState(screens_.Game(), json);
+      json.EndObject();
+      json.BeginObject("stage");
+      if (screen != nullptr) screen->VisitState(json);
+      json.EndObject();
+      std::vector<std::string> calls;
+      for (const auto& e : backend_.effects) {
+        calls.push_back(e.routine + " " + std::to_string(e.argument) + " -> " +
+                        std::to_string(e.result));
+      }
+      Strings(json, "mci", backend_.mci);
+      Strings(json, "effects", backend_.played);
+      Strings(json, "ds_calls", calls);
+      std::vector<std::string> boxes;
+      for (const auto& b : backend_.boxes) boxes.push_back(b.title + ": " + b.message);
+      Strings(json, "boxes", boxes);
+      long draws = bellfire::RndDrawCount();
+      json.Long("rnd_draws", draws);
+      const host::Picture* playfield = backend_.Playfield();
+      char hash[32];
+      std::snprintf(hash, sizeof hash, "%016llx",
+                    playfield != nullptr ? static_cast<unsigned long long>(playfield->Hash()) : 0ULL);
+      std::string text = hash;
+      json.Text("playfield", text);
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+
+  [[noreturn]] void Finish(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+  }
+
+ private:
+  static void Strings(bellfire::sim::JsonWriter& json, const char* name,
+                      const std::vector<std::string>& values) {
+    json.TextArray(name, values);
+  }
+
+  Options o_;
+  host::headless::HeadlessBackend& backend_;
+  bellfire::Screens& screens_;
+  bool setsApplied_ = false;
+  long lastFrame_ = 0;
+  long lastPrinted_ = -1;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options = ParseOptions(argc, argv);
+  host::SetProgramFolder(options.folder.empty() ? ProgramFolderOfExecutable() : options.folder);
+
+  host::headless::HeadlessBackend backend;
+  backend.SetScript(options.keys);
+  backend.SetSeed(options.seeded ? options.seed : static_cast<std::uint32_t>(::time(nullptr)));
+  backend.SetEffectsAvailable(!options.noSoundDevice);
+  host::Install(&backend);
+  if (!options.rnd.empty()) {
+    bellfire::SetScriptedDraws(options.rnd.data(), static_cast<int>(options.rnd.size()));
+  }
+
+  bellfire::GameState game;
+  bellfire::Screens screens(game);
+  Simulator simulator(options, backend, screens);
+  backend.afterPump = [&](long frame) { simulator.FrameDone(frame); };
+  backend.loopStarting = [&](host::Form& form) { simulator.LoopStarting(form); };
+
+  if (options.screen != ScreenId::Form1) {
+    // A stage entered as after the title's new game.
+    game.SoundSwitch = "ON";
+    bellfire::ResetForNewGame(game);
+  }
+  simulator.ApplyGameSets();
+  bellfire::RunProgram(screens, options.screen, &simulator);
+  simulator.Finish(0);
+}
