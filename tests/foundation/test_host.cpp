@@ -1,0 +1,199 @@
+// The host layer's own rules: drawing and clipping, files, WAV and MIDI reading, the MCI service.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/common/wav.h"
+#include "host/host.h"
+#include "tests/foundation/harness.h"
+
+namespace bellfire::testing {
+namespace {
+
+TEST(Picture, BlockCopyIsOpaqueAndClippedAtEveryEdge) {
+  host::Picture sprite(4, 3, host::Rgb(10, 20, 30));
+  sprite.Row(1)[1] = 0;  // black inside the sprite covers what lies beneath
+  struct Case {
+    int x, y;
+    int expectedPainted;
+  };
+  const Case cases[] = {{0, 0, 12}, {-2, -1, 4}, {8, 8, 4}, {-4, 0, 0}, {10, 10, 0},
+                        {-2000000000, 5, 0}, {2000000000, 2000000000, 0}};
+  for (const Case& c : cases) {
+    host::Picture field(10, 10, host::Rgb(1, 1, 1));
+    field.BitBlt(sprite, c.x, c.y);
+    int painted = 0;
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 10; ++x) {
+        if (field.At(x, y) != host::Rgb(1, 1, 1)) ++painted;
+      }
+    }
+    EXPECT_EQ(painted, c.expectedPainted) << c.x << "," << c.y;
+  }
+  host::Picture field(10, 10, host::Rgb(1, 1, 1));
+  field.BitBlt(sprite, 2, 2);
+  EXPECT_EQ(field.At(3, 3), 0u);
+  EXPECT_EQ(field.At(2, 2), host::Rgb(10, 20, 30));
+}
+
+TEST(Picture, FilledBoxIncludesBothCornersAndIsEmptyWhenReversed) {
+  host::Picture field(600, 480, 0);
+  field.FillBox(100, 400, 102, 401, host::QBColor(12));
+  EXPECT_EQ(field.At(100, 400), host::Rgb(255, 0, 0));
+  EXPECT_EQ(field.At(102, 401), host::Rgb(255, 0, 0));
+  EXPECT_EQ(field.At(103, 401), 0u);
+  EXPECT_EQ(field.At(102, 402), 0u);
+  // A speed bar longer than its box: the black rest from 551 to 500 fills nothing.
+  field.FillBox(551, 400, 500, 450, host::QBColor(0));
+  field.FillBox(-50, -50, 5000, 5000, host::QBColor(7));  // clipped, no write out of bounds
+  EXPECT_EQ(field.At(599, 479), host::Rgb(192, 192, 192));
+}
+
+TEST(Files, LetterCaseIgnoredAndOnlyInsideTheProgramFolder) {
+  World world;
+  world.WriteFile("stage1/敵1-0.JPG", {1, 2, 3});
+  world.WriteFile("自分の飛行機.JPG", {4});
+  EXPECT_TRUE(host::FileExists("stage1/敵1-0.JPG"));
+  EXPECT_TRUE(host::FileExists("STAGE1/敵1-0.jpg"));
+  EXPECT_TRUE(host::FileExists("自分の飛行機.jpg"));
+  EXPECT_TRUE(host::FileExists("stage1\\敵1-0.JPG"));
+  EXPECT_FALSE(host::FileExists("stage1/敵1-1.JPG"));
+  EXPECT_FALSE(host::FileExists("../etc/passwd"));
+  EXPECT_FALSE(host::FileExists("/etc/passwd"));
+  EXPECT_FALSE(host::FileExists("stage1"));  // a folder is not a file
+
+  std::vector<unsigned char> bytes;
+  std::string error;
+  ASSERT_TRUE(host::ReadWholeFile("Stage1/敵1-0.jpg", bytes, error));
+  EXPECT_EQ(bytes, (std::vector<unsigned char>{1, 2, 3}));
+  world.WriteFile("empty.wav", {});
+  EXPECT_FALSE(host::ReadWholeFile("empty.wav", bytes, error));
+  EXPECT_NE(error.find("empty.wav"), std::string::npos);
+}
+
+TEST(Pictures, MissingOrBrokenPictureNamesTheFile) {
+  World world;
+  world.WriteFile("broken.JPG", {0xFF, 0xD8, 0xFF, 0x00, 0x12});
+  host::Picture picture;
+  std::string error;
+  EXPECT_FALSE(host::LoadPicture("missing.JPG", picture, error));
+  EXPECT_NE(error.find("missing.JPG"), std::string::npos);
+  EXPECT_FALSE(host::LoadPicture("broken.JPG", picture, error));
+  EXPECT_NE(error.find("broken.JPG"), std::string::npos);
+}
+
+TEST(Wav, AcceptsPcmAndRefusesDamagedImages) {
+  const std::vector<unsigned char> good = MakeWav(0.5, 22050);
+  host::WavSound sound;
+  std::string why;
+  ASSERT_TRUE(host::ParseWav(good.data(), good.size(), sound, why)) << why;
+  EXPECT_EQ(sound.DurationNanos(), 500'000'000);
+
+  auto damaged = [&](auto change) {
+    std::vector<unsigned char> copy = good;
+    change(copy);
+    return copy;
+  };
+  const std::vector<std::vector<unsigned char>> bad = {
+      {},
+      damaged([](auto& w) { w.resize(30); }),                      // cut inside the format
+      damaged([](auto& w) { w.resize(w.size() - 100); }),          // cut inside the samples
+      damaged([](auto& w) { std::memcpy(w.data() + 8, "AVI ", 4); }),
+      damaged([](auto& w) { w[20] = 3; }),                         // float samples
+      damaged([](auto& w) { w[34] = 24; }),                        // 24-bit samples
+      damaged([](auto& w) { w[22] = 6; }),                         // six channels
+  };
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    EXPECT_FALSE(host::ParseWav(bad[i].data(), bad[i].size(), sound, why)) << "case " << i;
+  }
+}
+
+// A one-track MIDI file: 480 ticks a quarter, a tempo change after one quarter.
+std::vector<unsigned char> TwoTempoMidi() {
+  return {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+          'M', 'T', 'r', 'k', 0, 0, 0, 27,
+          0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,        // 500000 us a quarter
+          0x00, 0x90, 60, 100,                              // note on
+          0x83, 0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,   // +480: 1000000 us a quarter
+          0x83, 0x60, 0x80, 60, 0,                          // +480: note off
+          0x00, 0xFF, 0x2F, 0x00};
+}
+
+TEST(Midi, LengthFollowsTheTempoMapToTheEndOfTrack) {
+  const std::vector<unsigned char> midi = TwoTempoMidi();
+  std::int64_t nanos = 0;
+  std::string why;
+  ASSERT_TRUE(host::MidiDurationNanos(midi.data(), midi.size(), nanos, why)) << why;
+  EXPECT_EQ(nanos, 1'500'000'000);
+  std::vector<unsigned char> cut(midi.begin(), midi.begin() + 30);
+  EXPECT_FALSE(host::MidiDurationNanos(cut.data(), cut.size(), nanos, why));
+}
+
+std::string Status(const char* alias = "Media") {
+  char reply[256] = "untouched";
+  host::mciSendString((std::string("status ") + alias + " mode").c_str(), reply, 255);
+  return reply;
+}
+
+TEST(Mci, PlaysForTheFilesOwnLengthOnTheReferenceClock) {
+  World world;
+  world.WriteWav("Get.wav", 0.01);
+  EXPECT_NE(host::mciSendString("close media", nullptr, 0), 0u);  // nothing open: harmless
+  EXPECT_EQ(host::mciSendString("Open Get.wav alias Media", nullptr, 0), 0u);
+  EXPECT_EQ(Status(), "stopped");
+  EXPECT_EQ(host::mciSendString("PLAY media", nullptr, 0), 0u);
+  EXPECT_EQ(Status("MEDIA"), "playing");
+  host::BusyCount(100'000);  // 10 ms
+  EXPECT_EQ(Status(), "stopped");
+  host::mciSendString("play Media", nullptr, 0);  // at its end: stays stopped
+  EXPECT_EQ(Status(), "stopped");
+  host::mciSendString("seek Media to start", nullptr, 0);
+  host::mciSendString("play Media", nullptr, 0);
+  EXPECT_EQ(Status(), "playing");
+  host::mciSendString("stop Media", nullptr, 0);
+  EXPECT_EQ(Status(), "stopped");
+  host::mciSendString("close Media", nullptr, 0);
+  EXPECT_EQ(Status(), "untouched");  // unknown alias: no reply
+}
+
+TEST(Mci, BadCommandsFailAndChangeNothing) {
+  World world;
+  world.WriteWav("Get.wav", 1.0);
+  world.WriteFile("Broken.mid", {'M', 'T', 'h', 'd', 0});
+  const char* failing[] = {
+      "",
+      "open",
+      "Open Missing.wav alias Media",
+      "Open Broken.mid alias Media",
+      "Open ../Get.wav alias Media",
+      "Open /etc/passwd alias Media",
+      "Open Get.wav Media",
+      "Open Get.txt alias Media",
+      "play",
+      "play Other",
+      "status Media",
+      "dance Media",
+      "seek Media to end",
+  };
+  for (const char* command : failing) {
+    EXPECT_NE(host::mciSendString(command, nullptr, 0), 0u) << command;
+  }
+  EXPECT_EQ(Status(), "untouched");
+  EXPECT_EQ(host::mciSendString("Open Get.wav alias Media", nullptr, 0), 0u);
+  EXPECT_NE(host::mciSendString("Open Get.wav alias Media", nullptr, 0), 0u);
+  EXPECT_EQ(Status(), "stopped");
+}
+
+TEST(Mci, EveryCommandCostsAQuarterMillisecond) {
+  World world;
+  const std::int64_t before = host::ReferenceNanos();
+  host::mciSendString("status Media mode", nullptr, 0);
+  host::DoEvents();
+  host::BusyCount(10);
+  EXPECT_EQ(host::ReferenceNanos() - before, 250'000 + 1'000'000 + 1'000);
+}
+
+}  // namespace
+}  // namespace bellfire::testing
