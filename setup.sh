@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Sets up everything Bellfire needs on Debian 12, builds it, and then plays or tests it.
+#   ./setup.sh play   install what is missing, build, start the game
+#   ./setup.sh test   install what is missing, build with sanitizers, run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+mode=${1:-play}
+packages=(
+  build-essential cmake pkg-config
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev
+  libjpeg62-turbo-dev libcairo2-dev libgtest-dev
+  fonts-ipafont-gothic timgm6mb-soundfont
+)
+if [ "$mode" = test ]; then
+  # The smoke test of the real window runs under a virtual X server.
+  packages+=(xvfb xdotool imagemagick x11-utils)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+case "$mode" in
+  play)
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBELLFIRE_TESTS=OFF
+    cmake --build build -j "$jobs"
+    exec ./build/bin/bellfire
+    ;;
+  test)
+    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBELLFIRE_SANITIZE=ON
+    cmake --build build-test -j "$jobs"
+    cd build-test && ctest --output-on-failure -j "$jobs"
+    ;;
+  *)
+    echo "usage: $0 play|test" >&2
+    exit 2
+    ;;
+esac
