@@ -1,0 +1,69 @@
+// Frames per second of stage 1's own work on the headless back end, with WaitSetting 0: the
+// frame pause is a single count, the free-slot delay and all sprite drawing are included.
+// Usage: bench_stage1 [frames] [program folder]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/game_state.h"
+#include "engine/stage_screen.h"
+#include "host/headless/headless.h"
+#include "platform/input.h"
+#include "shell/screens.h"
+
+namespace {
+
+// The player's hands: fire all the time, sweep left and right, now and then up and down.
+void Play(bellfire::engine::StageScreen& stage, long frame) {
+  stage.Input.ActionKey = bellfire::ActionSpace;
+  stage.Input.MoveX = (frame / 40) % 2 == 0 ? 1 : -1;
+  stage.Input.MoveY = (frame / 150) % 3 == 0 ? -1 : ((frame / 150) % 3 == 1 ? 1 : 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long frames = argc > 1 ? std::atol(argv[1]) : 20000;
+  host::SetProgramFolder(argc > 2 ? argv[2] : BELLFIRE_BIN_DIR);
+  host::headless::HeadlessBackend backend;
+  backend.SetRecording(false);
+  host::Install(&backend);
+
+  bellfire::GameState game;
+  bellfire::ResetForNewGame(game);
+  game.SoundSwitch = "ON";
+  game.WaitSetting = 0;
+  auto screens_owner = std::make_unique<bellfire::Screens>(game);
+  bellfire::Screens& screens = *screens_owner;
+
+  double seconds = 0;
+  long done = 0;
+  long stages = 0;
+  while (done < frames) {
+    // A fresh stage 1 whenever the last one has ended (game over or hand-over).
+    auto* stage = static_cast<bellfire::engine::StageScreen*>(&screens.Create(bellfire::ScreenId::Form2));
+    if (!stage->SetUpScreen()) {
+      std::fprintf(stderr, "bench_stage1: %s\n", bellfire::ProgramFailureMessage().c_str());
+      return 1;
+    }
+    game.Lives = 5;
+    game.WaitSetting = 0;
+    stage->StartStage();
+    stages++;
+    const auto start = std::chrono::steady_clock::now();
+    bool running = true;
+    while (running && done < frames) {
+      Play(*stage, done);
+      running = stage->RunFrame();
+      done++;
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  std::printf("stage 1: %ld frames in %.3f s (%ld stage starts): %.0f frames per second\n", done,
+              seconds, stages, done / seconds);
+  screens_owner.reset();
+  host::Install(nullptr);
+  return 0;
+}

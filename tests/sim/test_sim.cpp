@@ -1,0 +1,119 @@
+// The simulator end to end: the title screen, hand-overs, set values, bad arguments, replays.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/sim/sim_run.h"
+
+namespace bellfire::testing {
+namespace {
+
+TEST(SimTitle, FirstPassShowsTheCalibrationAndItsResult) {
+  const SimResult run = RunSim({"--frames", "2", "--dump", "1,2"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  ASSERT_EQ(run.frames.size(), 2u);
+  const Json& first = run.frames[0];
+  EXPECT_EQ(first["frame"].Int(), 1);
+  EXPECT_EQ(first["screen"].text, "Form1");
+  const std::vector<std::string> mci = first["mci"].Strings();
+  ASSERT_GT(mci.size(), 4u);
+  EXPECT_EQ(mci[0], "close media");
+  EXPECT_EQ(mci[1], "Open Get.wav alias Media");
+  EXPECT_EQ(mci[2], "play Media");
+  EXPECT_EQ(mci.back(), "close Media");
+  EXPECT_EQ(first["stage"]["PollCount"].Int(), static_cast<long>(mci.size()) - 4);
+  EXPECT_EQ(first["game"]["WaitSetting"].Int(), (first["stage"]["PollCount"].Int() - 1) / 20 - 50);
+  EXPECT_EQ(first["game"]["SoundSwitch"].text, "ON");
+  EXPECT_TRUE(run.frames[1]["mci"].items.empty());  // no music on the title
+}
+
+TEST(SimTitle, SpaceHandsOverToTheFirstStage) {
+  const std::string keys = WriteScratchFile("keys.txt", "# start\n3 down Space\n4 up Space\n");
+  const SimResult stop = RunSim({"--keys", keys, "--frames", "50"});
+  ASSERT_EQ(stop.status, 0) << stop.errors;
+  EXPECT_NE(stop.errors.find("hand-over to Form2 at frame 4"), std::string::npos) << stop.errors;
+  ASSERT_EQ(stop.frames.size(), 1u);
+  EXPECT_EQ(stop.frames[0]["frame"].Int(), 4);
+  EXPECT_EQ(stop.frames[0]["screen"].text, "Form1");
+  EXPECT_EQ(stop.frames[0]["game"]["Lives"].Int(), 5);
+
+  const SimResult follow = RunSim({"--keys", keys, "--frames", "6", "--follow", "--dump", "3,5,6"});
+  ASSERT_EQ(follow.status, 0) << follow.errors;
+  ASSERT_EQ(follow.frames.size(), 3u);
+  EXPECT_EQ(follow.frames[0]["screen"].text, "Form1");
+  EXPECT_EQ(follow.frames[1]["frame"].Int(), 5);
+  EXPECT_EQ(follow.frames[1]["screen"].text, "Form2");
+  const std::vector<std::string> firstStageFrame = follow.frames[1]["mci"].Strings();
+  ASSERT_GE(firstStageFrame.size(), 3u);
+  EXPECT_EQ(firstStageFrame[0], "close media");
+  EXPECT_EQ(firstStageFrame[1], "Open Music1.mid alias Media");
+  EXPECT_EQ(firstStageFrame[2], "play Media");
+  EXPECT_EQ(follow.frames[2]["mci"].Strings(), std::vector<std::string>{"status Media mode"});
+}
+
+TEST(SimTitle, TheQuitButtonEndsTheProgram) {
+  const std::string keys = WriteScratchFile("keys.txt", "2 Click\n");
+  const SimResult run = RunSim({"--keys", keys, "--frames", "10"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("end of program at frame 2"), std::string::npos) << run.errors;
+  ASSERT_EQ(run.frames.size(), 1u);
+  EXPECT_EQ(run.frames[0]["frame"].Int(), 2);
+}
+
+TEST(SimSet, GameValuesBeforeTheFirstScreen) {
+  const SimResult run = RunSim({"--frames", "1", "--set", "SoundSwitch=OFF", "--set",
+                                "BellX(2)=12.5", "--set", "CalibrationDone=ON", "--set",
+                                "WaitSetting=7"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  ASSERT_EQ(run.frames.size(), 1u);
+  const Json& game = run.frames[0]["game"];
+  EXPECT_EQ(game["SoundSwitch"].text, "OFF");
+  EXPECT_EQ(game["BellX"][2].number, 12.5);
+  EXPECT_EQ(game["WaitSetting"].Int(), 7);  // measured before: kept
+  EXPECT_EQ(run.frames[0]["stage"]["MoveY"].Int(), 1);
+}
+
+TEST(SimArguments, BadOnesAreRefusedWithOneLineNamingThem) {
+  const std::string badKeys = WriteScratchFile("bad-keys.txt", "3 down Shift\n");
+  const std::string badFrame = WriteScratchFile("bad-frame.txt", "three down Space\n");
+  const std::string badRnd = WriteScratchFile("bad.rnd", "0.5 1.5\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{"--set", "NoSuchValue=1", "--frames", "1"}, "NoSuchValue"},
+      {{"--set", "WaitSetting=fast", "--frames", "1"}, "WaitSetting"},
+      {{"--set", "BellX(7)=1", "--frames", "1"}, "BellX(7)"},
+      {{"--keys", badKeys}, "Shift"},
+      {{"--keys", badFrame}, "three"},
+      {{"--rnd", badRnd}, "1.5"},
+      {{"--screen", "8"}, "--screen"},
+      {{"--frames", "0"}, "--frames"},
+      {{"--wobble"}, "--wobble"},
+      {{"--keys", "/no/such/file"}, "/no/such/file"},
+  };
+  for (const Case& c : cases) {
+    const SimResult run = RunSim(c.arguments);
+    EXPECT_EQ(run.status, 2) << c.named;
+    EXPECT_NE(run.errors.find(c.named), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+    EXPECT_TRUE(run.frames.empty()) << c.named;
+  }
+}
+
+TEST(SimReplay, TheSameInputGivesTheSameFrames) {
+  const std::string keys =
+      WriteScratchFile("keys.txt", "2 down Space\n3 up Space\n20 down Left\n40 down Space\n");
+  const std::vector<std::string> arguments = {"--keys", keys, "--seed", "42", "--frames", "120",
+                                              "--follow", "--dump", "all"};
+  const SimResult first = RunSim(arguments);
+  const SimResult second = RunSim(arguments);
+  ASSERT_EQ(first.status, 0) << first.errors;
+  ASSERT_EQ(first.lines.size(), 120u);
+  EXPECT_EQ(first.lines, second.lines);
+}
+
+}  // namespace
+}  // namespace bellfire::testing
