@@ -12,15 +12,18 @@ namespace bellfire::testing {
 std::vector<unsigned char> MakeWav(double seconds, int sampleRate) {
   const std::uint32_t frames = static_cast<std::uint32_t>(std::lround(seconds * sampleRate));
   const std::uint32_t dataBytes = frames * 2;
-  std::vector<unsigned char> w;
+  std::vector<unsigned char> w(44 + dataBytes);
+  std::size_t at = 0;
   auto u32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) w.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i) w[at++] = static_cast<unsigned char>(v >> (8 * i));
   };
   auto u16 = [&](std::uint16_t v) {
-    w.push_back(static_cast<unsigned char>(v));
-    w.push_back(static_cast<unsigned char>(v >> 8));
+    w[at++] = static_cast<unsigned char>(v);
+    w[at++] = static_cast<unsigned char>(v >> 8);
   };
-  auto tag = [&](const char* t) { w.insert(w.end(), t, t + 4); };
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) w[at++] = static_cast<unsigned char>(t[i]);
+  };
   tag("RIFF");
   u32(36 + dataBytes);
   tag("WAVE");
