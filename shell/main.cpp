@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/sdl/sdl_backend.h"
+#include "engine/stage_screen.h"
 #include "shell/screens.h"
 
 namespace {
@@ -37,5 +38,9 @@ int main() {
     bellfire::RunProgram(screens, bellfire::ScreenId::Form1, nullptr);
   }
   host::Install(nullptr);
+  if (bellfire::ProgramFailed()) {
+    std::fprintf(stderr, "bellfire: %s\n", bellfire::ProgramFailureMessage().c_str());
+    return 1;
+  }
   return 0;
 }

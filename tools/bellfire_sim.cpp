@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/random.h"
+#include "engine/stage_screen.h"
 #include "host/headless/headless.h"
 #include "shell/screens.h"
 #include "tools/sim_state.h"
@@ -37,6 +38,7 @@ struct Options {
   bool follow = false;
   std::string folder;
   bool noSoundDevice = false;
+  std::string snapshot;  // the playfield of the last printed frame, as a PPM picture
 };
 
 [[noreturn]] void BadArgument(const std::string& message) {
@@ -173,6 +175,8 @@ Options ParseOptions(int argc, char** argv) {
       o.follow = true;
     } else if (arg == "--folder") {
       o.folder = value();
+    } else if (arg == "--snapshot") {
+      o.snapshot = value();
     } else if (arg == "--no-sound-device") {
       o.noSoundDevice = true;
     } else {
@@ -238,6 +242,10 @@ class Simulator : public bellfire::ScreenObserver {
   }
 
   bool HandedOver(bellfire::Screen& from, ScreenId next) override {
+    if (next == ScreenId::End && bellfire::ProgramFailed()) {
+      std::fprintf(stderr, "bellfire-sim: %s\n", bellfire::ProgramFailureMessage().c_str());
+      Finish(1);
+    }
     if (next == ScreenId::End) {
       // The program ended: in a pump (the quit button) or after the last screen's own ending.
       const long frame = backend_.clickedInLastPump ? lastFrame_ : backend_.nextFrame;
@@ -300,6 +308,22 @@ class Simulator : public bellfire::ScreenObserver {
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fputc('\n', stdout);
+    if (!o_.snapshot.empty()) WriteSnapshot();
+  }
+
+  void WriteSnapshot() {
+    const host::Picture* playfield = backend_.Playfield();
+    if (playfield == nullptr) return;
+    std::FILE* file = std::fopen(o_.snapshot.c_str(), "wb");
+    if (file == nullptr) return;
+    std::fprintf(file, "P6\n%d %d\n255\n", playfield->Width(), playfield->Height());
+    for (host::Colour pixel : playfield->Pixels()) {
+      const unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16),
+                                    static_cast<unsigned char>(pixel >> 8),
+                                    static_cast<unsigned char>(pixel)};
+      std::fwrite(rgb, 1, 3, file);
+    }
+    std::fclose(file);
   }
 
   [[noreturn]] void Finish(int status) {

@@ -1,10 +1,14 @@
 // Frames per second of stage 1's own work on the headless back end, with WaitSetting 0: the
 // frame pause is a single count, the free-slot delay and all sprite drawing are included.
-// Usage: bench_stage1 [frames] [program folder]
+// Usage: bench_stage1 [frames] [program folder] [nosound]
+// It also counts the allocations made while frames run. With "nosound" there is no sound device,
+// so the effects (which read their file again on every play) are skipped.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "engine/game_state.h"
@@ -12,6 +16,19 @@
 #include "host/headless/headless.h"
 #include "platform/input.h"
 #include "shell/screens.h"
+
+// Every allocation of the program is counted, so that the frames can show they make none.
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -29,6 +46,7 @@ int main(int argc, char** argv) {
   host::SetProgramFolder(argc > 2 ? argv[2] : BELLFIRE_BIN_DIR);
   host::headless::HeadlessBackend backend;
   backend.SetRecording(false);
+  if (argc > 3 && std::string(argv[3]) == "nosound") backend.SetEffectsAvailable(false);
   host::Install(&backend);
 
   bellfire::GameState game;
@@ -39,6 +57,7 @@ int main(int argc, char** argv) {
   bellfire::Screens& screens = *screens_owner;
 
   double seconds = 0;
+  long frameAllocations = 0;
   long done = 0;
   long stages = 0;
   while (done < frames) {
@@ -52,17 +71,24 @@ int main(int argc, char** argv) {
     game.WaitSetting = 0;
     stage->StartStage();
     stages++;
+    // The first frames of a stage play each effect for the first time (its file buffer grows
+    // once); from then on a frame allocates nothing. Count the frames after the first 100.
     const auto start = std::chrono::steady_clock::now();
     bool running = true;
+    long stageFrames = 0;
+    long allocationsAt100 = 0;
     while (running && done < frames) {
       Play(*stage, done);
       running = stage->RunFrame();
       done++;
+      if (++stageFrames == 100) allocationsAt100 = g_allocations.load();
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (stageFrames > 100) frameAllocations += g_allocations.load() - allocationsAt100;
   }
   std::printf("stage 1: %ld frames in %.3f s (%ld stage starts): %.0f frames per second\n", done,
               seconds, stages, done / seconds);
+  std::printf("allocations in frames after the 100th of each stage: %ld\n", frameAllocations);
   screens_owner.reset();
   host::Install(nullptr);
   return 0;

@@ -43,9 +43,13 @@ std::vector<unsigned char> MakeWav(double seconds, int sampleRate) {
   return w;
 }
 
-World::World() {
-  char pattern[] = "/tmp/bellfire-test-XXXXXX";
-  folder_ = ::mkdtemp(pattern);
+World::World(bool programFolder) : scratch_(!programFolder) {
+  if (programFolder) {
+    folder_ = BELLFIRE_BIN_DIR;
+  } else {
+    char pattern[] = "/tmp/bellfire-test-XXXXXX";
+    folder_ = ::mkdtemp(pattern);
+  }
   host::SetProgramFolder(folder_);
   host::Install(&backend);
   host::ResetHostState();
@@ -54,7 +58,7 @@ World::World() {
 World::~World() {
   screens_.reset();
   host::Install(nullptr);
-  std::filesystem::remove_all(folder_);
+  if (scratch_) std::filesystem::remove_all(folder_);
 }
 
 void World::WriteFile(const std::string& name, const std::vector<unsigned char>& bytes) {

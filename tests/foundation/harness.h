@@ -18,7 +18,8 @@ std::vector<unsigned char> MakeWav(double seconds, int sampleRate = 22050);
 
 class World {
  public:
-  World();
+  // A scratch program folder, or (programFolder true) the game's own folder with its pictures.
+  explicit World(bool programFolder = false);
   ~World();
   const std::string& Folder() const { return folder_; }
   void WriteFile(const std::string& name, const std::vector<unsigned char>& bytes);
@@ -40,6 +41,7 @@ class World {
 
  private:
   std::string folder_;
+  bool scratch_ = true;
   std::vector<host::headless::ScriptedEvent> events_;
   std::unique_ptr<Screens> screens_;
 };

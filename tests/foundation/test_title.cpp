@@ -167,8 +167,7 @@ TEST(TitleSelector, PaintedFromTheStoredSwitchAndMovedByUpAndDown) {
 }
 
 TEST(TitleStart, EnterStartsNothingAndSpaceStartsANewGame) {
-  World world;
-  world.WriteWav("Get.wav", 1.0);
+  World world(true);
   world.game.BellState[1] = 1;
   world.game.MissileActive[2] = 1;
   world.game.Score = 999;

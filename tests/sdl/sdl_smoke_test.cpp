@@ -57,8 +57,12 @@ class TestForm : public host::Form {
     AddLabel(score);
   }
 
-  void picture1_keydown(int keycode, int) override { log.push_back("down " + std::to_string(keycode)); }
-  void picture1_keyup(int keycode, int) override { log.push_back("up " + std::to_string(keycode)); }
+  void picture1_keydown(int keycode, int) override {
+    log.push_back("down " + std::to_string(keycode));
+  }
+  void picture1_keyup(int keycode, int) override {
+    log.push_back("up " + std::to_string(keycode));
+  }
   void Command1_Click() override { log.push_back("click"); }
 
   host::PictureBox playfield, sprite;
@@ -72,7 +76,9 @@ class TestForm : public host::Form {
 SDL_Window* GameWindow() {
   for (Uint32 id = 1; id < 64; ++id) {
     SDL_Window* window = SDL_GetWindowFromID(id);
-    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS) != 0) return window;
+    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS) != 0) {
+      return window;
+    }
   }
   return nullptr;
 }
@@ -82,6 +88,9 @@ class SdlBackend : public ::testing::Test {
   static void SetUpTestSuite() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // No X server is used; without one, nothing starts a session bus on its behalf either.
+    if (const char* display = std::getenv("DISPLAY")) savedDisplay_ = display;
+    unsetenv("DISPLAY");
     std::string error;
     backend_ = host::sdl::CreateBackend(error).release();
     ASSERT_NE(backend_, nullptr) << error;
@@ -89,6 +98,7 @@ class SdlBackend : public ::testing::Test {
   static void TearDownTestSuite() {
     delete backend_;
     backend_ = nullptr;
+    if (!savedDisplay_.empty()) setenv("DISPLAY", savedDisplay_.c_str(), 1);
   }
   void SetUp() override {
     ASSERT_NE(backend_, nullptr);
@@ -102,9 +112,11 @@ class SdlBackend : public ::testing::Test {
   void TearDown() override { backend_->UnloadForm(form_); }
 
   static host::Backend* backend_;
+  static std::string savedDisplay_;
   TestForm form_;
 };
 host::Backend* SdlBackend::backend_ = nullptr;
+std::string SdlBackend::savedDisplay_;
 
 TEST_F(SdlBackend, PlacesTheWindowInTwipsAndDrawsTheVisibleControls) {
   // SDL's dummy display has no density: the standard 15 twips per pixel.
@@ -127,11 +139,14 @@ TEST_F(SdlBackend, PlacesTheWindowInTwipsAndDrawsTheVisibleControls) {
   SDL_Renderer* renderer = SDL_GetRenderer(window);
   ASSERT_NE(renderer, nullptr);
   std::vector<Uint32> pixels(static_cast<std::size_t>(w) * h);
-  ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), w * 4), 0)
+  ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), w * 4),
+            0)
       << SDL_GetError();
-  auto at = [&](int px, int py) { return pixels[static_cast<std::size_t>(py) * w + px] & 0xFFFFFF; };
+  auto at = [&](int px, int py) {
+    return pixels[static_cast<std::size_t>(py) * w + px] & 0xFFFFFF;
+  };
   EXPECT_EQ(at(30, 30), form_.playfield.Image.At(30, 30)) << "the playfield's picture";
-  EXPECT_EQ(at(300, 300), form_.playfield.Image.At(300, 300)) << "no hidden sprite over it";
+  EXPECT_EQ(at(230, 230), form_.playfield.Image.At(230, 230)) << "no hidden sprite over it";
   EXPECT_EQ(at(420, 120), form_.ship.At(0, 0)) << "the stretched image inside the playfield";
   EXPECT_EQ(at(50, 500), host::kWindowFill) << "the window's fill beside the status line";
   EXPECT_NE(at(101 + 176 / 2, 482), host::kWindowFill) << "the label";
@@ -174,7 +189,9 @@ TEST_F(SdlBackend, DeliversKeysClicksAndTheDesktopsCloseToTheShownForm) {
   // The quit button sits at (570,0)-(594,40) inside the playfield at (0,0).
   const std::vector<EventCase> cases = {
       {"space", {Key(SDL_KEYDOWN, SDLK_SPACE), Key(SDL_KEYUP, SDLK_SPACE)}, {"down 32", "up 32"}},
-      {"held key repeats", {Key(SDL_KEYDOWN, SDLK_x), Key(SDL_KEYDOWN, SDLK_x, 1)}, {"down 88", "down 88"}},
+      {"held key repeats",
+       {Key(SDL_KEYDOWN, SDLK_x), Key(SDL_KEYDOWN, SDLK_x, 1)},
+       {"down 88", "down 88"}},
       {"game keys",
        {Key(SDL_KEYDOWN, SDLK_RETURN), Key(SDL_KEYDOWN, SDLK_LEFT), Key(SDL_KEYDOWN, SDLK_UP),
         Key(SDL_KEYDOWN, SDLK_RIGHT), Key(SDL_KEYDOWN, SDLK_DOWN), Key(SDL_KEYUP, SDLK_z)},
@@ -182,9 +199,15 @@ TEST_F(SdlBackend, DeliversKeysClicksAndTheDesktopsCloseToTheShownForm) {
       {"other keys keep their own codes",
        {Key(SDL_KEYDOWN, SDLK_a), Key(SDL_KEYDOWN, SDLK_5), Key(SDL_KEYDOWN, SDLK_ESCAPE)},
        {"down 65", "down 53", "down 27"}},
-      {"quit button", {Mouse(SDL_MOUSEBUTTONDOWN, 582, 20), Mouse(SDL_MOUSEBUTTONUP, 582, 20)}, {"click"}},
-      {"released off the button", {Mouse(SDL_MOUSEBUTTONDOWN, 582, 20), Mouse(SDL_MOUSEBUTTONUP, 300, 20)}, {}},
-      {"pressed off the button", {Mouse(SDL_MOUSEBUTTONDOWN, 560, 20), Mouse(SDL_MOUSEBUTTONUP, 582, 20)}, {}},
+      {"quit button",
+       {Mouse(SDL_MOUSEBUTTONDOWN, 582, 20), Mouse(SDL_MOUSEBUTTONUP, 582, 20)},
+       {"click"}},
+      {"released off the button",
+       {Mouse(SDL_MOUSEBUTTONDOWN, 582, 20), Mouse(SDL_MOUSEBUTTONUP, 300, 20)},
+       {}},
+      {"pressed off the button",
+       {Mouse(SDL_MOUSEBUTTONDOWN, 560, 20), Mouse(SDL_MOUSEBUTTONUP, 582, 20)},
+       {}},
       {"window closed by the desktop", {Quit()}, {"click"}},
   };
   for (const EventCase& c : cases) {
@@ -210,7 +233,6 @@ TEST_F(SdlBackend, RealTimeKeepsUpWithTheReferenceClockWithoutBankingLateness) {
 
   auto start = Clock::now();
   for (int i = 0; i < 30; ++i) advance(1 * kMs);
-  std::printf("took %f\n", MillisecondsSince(start));
   EXPECT_GE(MillisecondsSince(start), 25.0) << "30 ms of reference time took less real time";
 
   // A long stall (a message box, a slow disk) is not made up by running fast afterwards.
@@ -291,7 +313,8 @@ void WriteWav(const std::string& path) {
 
 void WriteMidi(const std::string& path) {
   // Format 0, 96 ticks a beat at the default tempo: one note of four beats, then end of track.
-  const unsigned char track[] = {0x00, 0x90, 60, 100, 0x83, 0x00, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+  const unsigned char track[] = {0x00, 0x90, 60, 100, 0x83, 0x00, 0x80, 60, 0,
+                                 0x00, 0xFF, 0x2F, 0x00};
   std::string image("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 21);
   image.push_back(static_cast<char>(sizeof(track)));
   image.append(reinterpret_cast<const char*>(track), sizeof(track));

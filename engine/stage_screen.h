@@ -1,0 +1,284 @@
+// The stage screen: everything the stage screens Form2 ... Form8 share.
+//
+// A stage screen loads its sprite bank, places its window and status line, starts the stage and
+// then runs frames until it hands over. Each frame is the same 18 phases in the same order; objects
+// erase their old place, move, test their contacts and draw themselves within their own phase, so
+// later phases draw over earlier ones.
+//
+// What differs from stage to stage is data (pictures, score table, boss variant) and the small kind
+// handlers and spawners of its six enemy kinds, given in a StageData table. Everything here works on
+// the screen's own tables and on GameState; the routines keep nothing of their own.
+#pragma once
+
+#include <string>
+
+#include "engine/game_state.h"
+#include "host/host.h"
+#include "platform/input.h"
+#include "platform/music.h"
+#include "shell/screens.h"
+
+namespace bellfire {
+
+// A failure that stops the program (a picture that cannot be loaded): the message has been shown;
+// the program is to end with exit status 1.
+bool ProgramFailed();
+const std::string& ProgramFailureMessage();
+void ClearProgramFailure();
+
+namespace engine {
+
+class StageScreen;
+
+// Enemy member states and the two special kinds.
+enum : int { Free = 0, Alive = 1, Exploding = 2 };
+enum : int { BossKind = 9, RemovedKind = -1 };
+
+// A kind handler or spawner of a stage, given the member (g, m).
+using KindRoutine = void (*)(StageScreen& s, int g, int m);
+
+enum class BossAttack { Spray, Fan };
+
+// What a stage screen brings of its own.
+struct StageData {
+  ScreenId screen;            // this screen
+  ScreenId previous;          // the screen its set-up closes
+  ScreenId next;              // where the end of the stage leads
+  const char* folder;         // "stage1" ...: the enemy pictures 敵k-f.JPG lie in it
+  const char* landmarkFile;   // Picture6
+  const char* bossFile;       // Picture16
+  int scoreByKind[6];
+  KindRoutine kindHandler[6];  // null: the kind does not exist on this screen
+  KindRoutine spawner[6];
+  bool hasBoss;
+  BossAttack bossAttack;
+  bool bossLasers;  // a laser every 10 frames (BossLaserTimer)
+};
+
+// One member of the enemy table.
+struct EnemySlot {
+  int EnemyState = 0;
+  int EnemyKind = 0;
+  double EnemyX = 0;
+  double EnemyY = 0;
+  int EnemyFrame = 0;
+  int EnemyHP = 0;
+  double EnemyTimer = 0;
+  double EnemyParamA = 0;
+  int EnemyParamB = 0;  // whole number: reals stored into it go to the nearest, halves to even
+  double EnemyParamC = 0;
+  double EnemyParamD = 0;
+  double EnemyParamE = 0;
+  double EnemyParamF = 0;
+  int EnemyFireCount = 0;
+  int BossDestroyed = 0;
+  int EnemyUsedInWave = 0;
+  int BossLaserTimer = 0;
+};
+
+struct EnemyGroup {
+  int GroupTick = 0;
+  int GroupSpawnReady = 0;
+  double GroupX = 0;
+  double GroupY = 0;
+  int GroupSide = 0;
+  int GroupNextKind = 0;
+};
+
+struct EnemyBullet {
+  int BulletActive = 0;
+  double BulletX = 0;
+  double BulletY = 0;
+  double BulletDX = 0;
+  double BulletDY = 0;
+};
+
+struct EnemyLaser {
+  int LaserActive = 0;
+  int LaserX = 0;
+  int LaserY = 0;
+  int LaserDirection = 0;
+  int LaserWide = 0;
+  int LaserTall = 0;
+};
+
+struct Landmark {
+  int LandmarkX = 0;
+  int LandmarkY = 0;
+  int LandmarkHP = 0;
+  int LandmarkState = 0;
+  int LandmarkTimer = 0;
+};
+
+// A real value stored into a whole-number variable: nearest, halves to the even neighbour.
+int CInt(double value);
+
+constexpr int kGroups = 2;   // GroupMax + 1
+constexpr int kMembers = 4;  // MemberMax + 1
+constexpr int kBullets = 21;
+constexpr int kLasers = 4;
+constexpr int kLandmarks = 5;
+
+class StageScreen : public Screen {
+ public:
+  StageScreen(const StageData& data, Screens& screens);
+
+  ScreenId Form_Load() override;
+  void VisitState(StateVisitor& visitor) override;
+
+  void picture1_keydown(int keycode, int shift) override;
+  void picture1_keyup(int keycode, int shift) override;
+  void Command1_Click() override;
+
+  // ---- controls ----
+  host::PictureBox Picture1;   // the playfield
+  host::CommandButton Command1;
+  host::Label Label1;          // score
+  host::Label Label2;          // lives
+  host::PictureBox Picture18;  // energy bar
+
+  // ---- sprite bank ----
+  host::Picture Picture2;      // ship
+  host::Picture Picture3;      // missile
+  host::Picture Picture4[6];   // small explosion
+  host::Picture Picture7[6];   // large explosion
+  host::Picture Picture5;      // enemy bullet
+  host::Picture Picture8[2];   // lasers: 0 vertical, 1 horizontal
+  host::Picture Picture6;      // landmark
+  host::Picture Picture9;      // bell
+  host::Picture PictureKind[6][4];  // Picture10 ... Picture15
+  host::Picture Picture16;     // boss
+  host::Picture Picture17;     // game over
+
+  // ---- stage values ----
+  const StageData& Data;
+  GameState& Game;
+  InputState Input;
+  int GroupMax = 0;
+  int MemberMax = 0;
+  int ScoreByKind[6] = {};
+  std::string StageMusicFile;
+  std::string BossMusicFile;
+  int BossMusicStarted = 0;
+  MusicReplyText MusicReply;
+  int StageClock = 0;
+  int ParallaxShift = 0;
+  int PlayerHit = 0;
+  int Invulnerability = 0;
+  int DeathStep = 0;
+  int DeathStepFrames = 0;
+  int GameOver = 0;
+  int GameOverCountdown = 0;
+  int BellRequest = 0;
+  double BellSpawnX = 0;
+  double BellSpawnY = 0;
+  int BellPlaced = 0;
+  int MissileTaken = 0;
+  int MissileLaunched = 0;  // a missile was launched in this frame's missile phase
+  int LastLaserType = 0;
+  int LandmarkTries = 0;
+  int LandmarkBand = 0;
+
+  EnemySlot Enemy[kGroups][kMembers];
+  EnemyGroup Group[kGroups];
+  EnemyBullet Bullet[kBullets];
+  EnemyLaser Laser[kLasers];
+  Landmark Landmarks[kLandmarks];
+
+  // ---- drawing ----
+  void DrawSprite(const host::Picture& picture, double x, double y, int half);
+  void EraseBox(double x, double y, int reach);
+  // A filled box in a palette colour (both corners included).
+  void FillPlayfield(int x1, int y1, int x2, int y2, int colour);
+
+  // ---- flow ----
+  void DrawEnergyBar();
+  void ChangeEnergy(int amount);
+  void LeaveStage(ScreenId destination);
+  void FramePause();
+  void FreeSlotDelay();
+  void ShowScore();
+  void ShowLives();
+  // Set-up steps 1 to 9 (false when a picture cannot be loaded; the message has been shown), the
+  // start of the stage up to its entry sequence, and one frame of the 18 phases (false once the
+  // stage has been left or the program is to end). Form_Load runs them in turn.
+  bool SetUpScreen();
+  void StartStage();
+  bool RunFrame();
+  bool Leaving() const { return leaving_; }
+  ScreenId LeavingTo() const { return leavingTo_; }
+
+  // ---- ship and missiles ----
+  void UpdateShip();
+  void UpdateMissiles();
+  void RemoveMissile(int k);
+
+  // ---- enemies ----
+  virtual void UpdateEnemies();
+  virtual void GroupTickStep(int g);
+  void MemberStep(int g, int m);
+  void MemberExplosionStep(int g, int m);
+  virtual void ReleaseMember(int g, int m);
+  // The common spawner condition of kind k, and the start of a launch.
+  bool MayLaunch(int g, int m, int k) const;
+  void LaunchMember(int g, int m);
+  // A member that has left the playfield: Free, then ReleaseMember.
+  void LeavePlayfield(int g, int m);
+  void StepAnimation(int g, int m);
+  void EraseMember(int g, int m, int reach = 31);
+  void DrawMember(int g, int m);
+  void AimVelocity(double x, double y, double base, double& dx, double& dy) const;
+  bool AnyMemberAlive(int g) const;
+  void CheckMemberHits(int g, int m);
+
+  // ---- bullets and lasers ----
+  void UpdateBullets();
+  void FireAtPlayer(int b);
+  void UpdateLasers();
+  void LaunchLaser(int g, int m, int type);
+  void FireBossBullet(double x, double y, double dx, double dy);
+
+  // ---- bells ----
+  void UpdateBells();
+
+  // ---- landmarks ----
+  void PlaceLandmarks();
+  void PlaceLandmark(int i);
+  void UpdateLandmarks();
+  void ExplodeIntactLandmarks();
+
+  // ---- boss ----
+  void BossSpawner(int g, int m);
+  void BossHandler(int g, int m);
+  void BossFight(int g, int m);
+  void BossWreck(int g, int m);
+  void ExplosionCentre(int g, int m);
+  void SprayAttack(int g, int m);
+  void FanAttack(int g, int m);
+
+ protected:
+  // Set-up step 2: the sprite bank in its order. False (with the message shown) on a bad file.
+  virtual bool LoadSpriteBank();
+  bool LoadSprite(const std::string& file, host::Picture& slot);
+  // Start of the stage, step 5.
+  virtual void EntrySequence() {}
+  // Phase 6 and 7 (stage 7 changes them for its ending), phase 8 and the landmarks' scrolling.
+  virtual void ShipPhase() { UpdateShip(); }
+  virtual void MissilePhase() { UpdateMissiles(); }
+  virtual void AdvanceStageClock();
+  virtual bool IntactLandmarksScroll() const;
+
+  // Phases 1..5, 8, 15, 16 of the frame.
+  void GameOverPicture();
+  void ContinueGame();
+  void ConsumeHit();
+  void DeathSequenceStep();
+  void DeathExplosion();
+  void SpeedKeys();
+
+  ScreenId leavingTo_ = ScreenId::End;
+  bool leaving_ = false;
+};
+
+}  // namespace engine
+}  // namespace bellfire

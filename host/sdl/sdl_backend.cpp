@@ -1,0 +1,276 @@
+#include "host/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "host/sdl/audio.h"
+#include "host/sdl/screen.h"
+
+namespace host::sdl {
+
+namespace {
+
+constexpr std::int64_t kMs = 1'000'000;
+// Real time may run this far behind the reference clock before the clock waits for it.
+constexpr std::int64_t kAheadBeforeSleep = 1 * kMs;
+// Lateness never banked beyond this: a slow frame is not made up by a burst of fast ones.
+constexpr std::int64_t kMaxLateness = 50 * kMs;
+// Presents from the event pump at most 100 times a second...
+constexpr std::int64_t kPumpPresentInterval = 10 * kMs;
+// ...and from the clock when nothing pumps (the stage 1 fly-in) but time goes on.
+constexpr std::int64_t kClockPresentInterval = 20 * kMs;
+
+std::int64_t RealNanos() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void SleepUntil(std::int64_t realNanos) {
+  timespec until;
+  until.tv_sec = static_cast<time_t>(realNanos / 1'000'000'000);
+  until.tv_nsec = static_cast<long>(realNanos % 1'000'000'000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+// The Windows virtual key code of a key, 0 for a key that has none.
+int VirtualKey(const SDL_Keysym& key) {
+  const SDL_Keycode sym = key.sym;
+  if (sym >= SDLK_a && sym <= SDLK_z) return 'A' + (sym - SDLK_a);
+  if (sym >= SDLK_0 && sym <= SDLK_9) return '0' + (sym - SDLK_0);
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) return 112 + (sym - SDLK_F1);
+  if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return 97 + (sym - SDLK_KP_1);
+  switch (sym) {
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return 16;
+    case SDLK_LCTRL: case SDLK_RCTRL: return 17;
+    case SDLK_LALT: case SDLK_RALT: return 18;
+    case SDLK_PAUSE: return 19;
+    case SDLK_CAPSLOCK: return 20;
+    case SDLK_ESCAPE: return 27;
+    case SDLK_SPACE: return 32;
+    case SDLK_PAGEUP: return 33;
+    case SDLK_PAGEDOWN: return 34;
+    case SDLK_END: return 35;
+    case SDLK_HOME: return 36;
+    case SDLK_LEFT: return 37;
+    case SDLK_UP: return 38;
+    case SDLK_RIGHT: return 39;
+    case SDLK_DOWN: return 40;
+    case SDLK_PRINTSCREEN: return 44;
+    case SDLK_INSERT: return 45;
+    case SDLK_DELETE: return 46;
+    case SDLK_KP_0: return 96;
+    case SDLK_KP_MULTIPLY: return 106;
+    case SDLK_KP_PLUS: return 107;
+    case SDLK_KP_MINUS: return 109;
+    case SDLK_KP_PERIOD: return 110;
+    case SDLK_KP_DIVIDE: return 111;
+    case SDLK_NUMLOCKCLEAR: return 144;
+    case SDLK_SCROLLLOCK: return 145;
+    case SDLK_SEMICOLON: return 186;
+    case SDLK_EQUALS: return 187;
+    case SDLK_COMMA: return 188;
+    case SDLK_MINUS: return 189;
+    case SDLK_PERIOD: return 190;
+    case SDLK_SLASH: return 191;
+    case SDLK_BACKQUOTE: return 192;
+    case SDLK_LEFTBRACKET: return 219;
+    case SDLK_BACKSLASH: return 220;
+    case SDLK_RIGHTBRACKET: return 221;
+    case SDLK_QUOTE: return 222;
+    default: break;
+  }
+  // A layout without Latin letters: the key keeps the code of its place on the keyboard.
+  const SDL_Scancode code = key.scancode;
+  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return 'A' + (code - SDL_SCANCODE_A);
+  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return '1' + (code - SDL_SCANCODE_1);
+  if (code == SDL_SCANCODE_0) return '0';
+  return 0;
+}
+
+class SdlBackend : public Backend {
+ public:
+  bool Start(std::string& error) {
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A small window: the desktop's compositor carries on as usual.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = std::string("cannot open a display: ") + SDL_GetError();
+      return false;
+    }
+    sdlStarted_ = true;
+    if (!screen_->Open(error)) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    windowless_ = driver != nullptr &&
+                  (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+    SDL_StopTextInput();  // plain key events, no input method in the way
+    audio_ = std::make_unique<Audio>();
+    return true;
+  }
+
+  ~SdlBackend() override {
+    audio_.reset();
+    screen_.reset();
+    if (sdlStarted_) SDL_Quit();
+  }
+
+  void ShowForm(Form& form) override {
+    if (shown_ != &form) {
+      screen_->Forget();
+      pushed_ = nullptr;
+    }
+    shown_ = &form;
+    screen_->Place(form);
+    PresentNow();
+  }
+
+  void FormMoved(Form& form) override {
+    if (shown_ != &form) return;
+    screen_->Place(form);
+    PresentNow();
+  }
+
+  void UnloadForm(Form& form) override {
+    if (shown_ != &form) return;
+    shown_ = nullptr;
+    pushed_ = nullptr;
+    screen_->Forget();
+    PresentNow();
+  }
+
+  int ScreenWidthTwips() override { return screen_->ScreenWidthTwips(); }
+  int ScreenHeightTwips() override { return screen_->ScreenHeightTwips(); }
+
+  void PumpEvents(Form* shown) override {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+      Deliver(event, shown);
+      // An event procedure that changed the screen: the rest goes to the new one.
+      if (shown != nullptr && shown != shown_) shown = shown_;
+    }
+    if (RealNanos() - lastPresent_ >= kPumpPresentInterval) PresentNow();
+  }
+
+  void MessageBox(const std::string& message, const std::string& title) override {
+    SDL_Window* parent = shown_ != nullptr ? screen_->Window() : nullptr;
+    if (windowless_ || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(),
+                                                message.c_str(), parent) != 0) {
+      std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+    }
+  }
+
+  void ClockAdvanced(std::int64_t referenceNanos) override {
+    std::int64_t now = RealNanos();
+    if (!clockStarted_) {
+      clockStarted_ = true;
+      offset_ = now - referenceNanos;
+    }
+    const std::int64_t due = referenceNanos + offset_;
+    if (due - now > kAheadBeforeSleep) {
+      SleepUntil(due);
+      now = due;
+    } else if (now - due > kMaxLateness) {
+      offset_ = now - kMaxLateness - referenceNanos;
+    }
+    if (shown_ != nullptr && now - lastPresent_ >= kClockPresentInterval) PresentNow();
+  }
+
+  // Milliseconds since local midnight: each stage start draws a different game.
+  std::uint32_t TimeOfDaySeed() override {
+    timespec wall;
+    clock_gettime(CLOCK_REALTIME, &wall);
+    tm local;
+    localtime_r(&wall.tv_sec, &local);
+    const long seconds = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+    return static_cast<std::uint32_t>(seconds * 1000L + wall.tv_nsec / 1'000'000);
+  }
+
+  MusicOutput& Music() override { return *audio_; }
+
+  bool OpenEffects() override { return audio_->HasDevice(); }
+  void CloseEffects() override { audio_->FreeAllEffects(); }
+  long CreateEffect(const WavSound& sound) override { return audio_->CreateEffect(sound); }
+  void FreeEffect(long buffer) override { audio_->FreeEffect(buffer); }
+  void PlayEffect(long buffer) override { audio_->PlayEffect(buffer); }
+
+ private:
+  void Deliver(const SDL_Event& event, Form* form) {
+    switch (event.type) {
+      case SDL_QUIT:
+        // Closed by the desktop: the same as the screen's quit button.
+        if (form != nullptr) form->Command1_Click();
+        break;
+      case SDL_KEYDOWN:
+        if (form == nullptr) break;
+        if (event.key.keysym.sym == SDLK_F4 && (event.key.keysym.mod & KMOD_ALT) != 0) {
+          form->Command1_Click();
+        } else if (const int vk = VirtualKey(event.key.keysym); vk != 0) {
+          form->picture1_keydown(vk, 0);
+        }
+        break;
+      case SDL_KEYUP:
+        if (form == nullptr) break;
+        if (const int vk = VirtualKey(event.key.keysym); vk != 0) form->picture1_keyup(vk, 0);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (form != nullptr && event.button.button == SDL_BUTTON_LEFT) {
+          pushed_ = screen_->ButtonAt(*form, event.button.x, event.button.y);
+          screen_->SetPushed(pushed_);
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (form != nullptr && pushed_ != nullptr) {
+          const bool inside = screen_->ButtonAt(*form, event.motion.x, event.motion.y) == pushed_;
+          screen_->SetPushed(inside ? pushed_ : nullptr);
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT || pushed_ == nullptr) break;
+        {
+          // A click is a press and a release on the same button.
+          const bool click = form != nullptr &&
+                             screen_->ButtonAt(*form, event.button.x, event.button.y) == pushed_;
+          pushed_ = nullptr;
+          screen_->SetPushed(nullptr);
+          if (click) form->Command1_Click();
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  void PresentNow() {
+    screen_->Present(shown_);
+    lastPresent_ = RealNanos();
+  }
+
+  bool sdlStarted_ = false;
+  bool windowless_ = false;
+  std::unique_ptr<Screen> screen_ = std::make_unique<Screen>();
+  std::unique_ptr<Audio> audio_;
+  Form* shown_ = nullptr;
+  const CommandButton* pushed_ = nullptr;
+  bool clockStarted_ = false;
+  std::int64_t offset_ = 0;
+  std::int64_t lastPresent_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateBackend(std::string& error) {
+  auto backend = std::make_unique<SdlBackend>();
+  if (!backend->Start(error)) return nullptr;
+  return backend;
+}
+
+}  // namespace host::sdl

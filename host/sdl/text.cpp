@@ -1,0 +1,131 @@
+#include "host/sdl/text.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace host::sdl {
+
+namespace {
+
+// 20.25 pt at 96 dpi.
+constexpr int kLabelPixels = 27;
+// 9 pt at 96 dpi.
+constexpr int kButtonPixels = 12;
+
+// The file of an installed font family, asked of fontconfig; "" when that family is not there
+// (fontconfig would otherwise happily offer some other font).
+std::string FindWithFontconfig(const char* family) {
+  std::string path;
+  if (FcInit() == FcFalse) return path;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  if (pattern == nullptr) return path;
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  if (match != nullptr) {
+    FcChar8* found = nullptr;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch &&
+        std::strcmp(reinterpret_cast<const char*>(found), family) == 0 &&
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      path = reinterpret_cast<const char*>(file);
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return path;
+}
+
+TTF_Font* OpenFace(const char* family, const char* const* paths, int pixels) {
+  std::string found = FindWithFontconfig(family);
+  if (!found.empty()) {
+    if (TTF_Font* font = TTF_OpenFont(found.c_str(), pixels)) return font;
+  }
+  for (const char* const* path = paths; *path != nullptr; ++path) {
+    if (TTF_Font* font = TTF_OpenFont(*path, pixels)) return font;
+  }
+  return nullptr;
+}
+
+const char* const kGothicPaths[] = {
+    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+    "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
+    "/usr/share/fonts/ipa-gothic/ipag.ttf",
+    nullptr,
+};
+const char* const kProportionalPaths[] = {
+    "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
+    "/usr/share/fonts/ipa-pgothic/ipagp.ttf",
+    nullptr,
+};
+
+}  // namespace
+
+Fonts::Fonts(int scale) {
+  if (TTF_Init() != 0) {
+    std::fprintf(stderr, "bellfire: cannot start the font renderer: %s\n", TTF_GetError());
+    return;
+  }
+  ttfStarted_ = true;
+  gothic_ = OpenFace("IPAGothic", kGothicPaths, kLabelPixels * scale);
+  proportional_ = OpenFace("IPAPGothic", kProportionalPaths, kLabelPixels * scale);
+  button_ = OpenFace("IPAPGothic", kProportionalPaths, kButtonPixels * scale);
+  // One face stands in for the other rather than leaving a label blank.
+  if (gothic_ == nullptr && proportional_ != nullptr) {
+    gothic_ = OpenFace("IPAPGothic", kProportionalPaths, kLabelPixels * scale);
+  }
+  if (proportional_ == nullptr && gothic_ != nullptr) {
+    proportional_ = OpenFace("IPAGothic", kGothicPaths, kLabelPixels * scale);
+    button_ = OpenFace("IPAGothic", kGothicPaths, kButtonPixels * scale);
+  }
+  FcFini();  // the files are found; fontconfig is not needed again
+  if (gothic_ == nullptr) {
+    std::fprintf(stderr,
+                 "bellfire: no IPA Gothic font found (install fonts-ipafont-gothic); "
+                 "the score and lives are shown without text\n");
+    return;
+  }
+  TTF_SetFontStyle(gothic_, TTF_STYLE_BOLD);
+  TTF_SetFontStyle(proportional_, TTF_STYLE_BOLD);
+}
+
+Fonts::~Fonts() {
+  if (gothic_ != nullptr) TTF_CloseFont(gothic_);
+  if (proportional_ != nullptr) TTF_CloseFont(proportional_);
+  if (button_ != nullptr) TTF_CloseFont(button_);
+  if (ttfStarted_) TTF_Quit();
+}
+
+SDL_Texture* CaptionTexture::Get(SDL_Renderer* renderer, TTF_Font* font, const std::string& text,
+                                 int& w, int& h) {
+  if (texture_ == nullptr || font != font_ || text != text_) {
+    Reset();
+    font_ = font;
+    text_ = text;
+    if (font != nullptr && !text.empty()) {
+      const SDL_Color black{0, 0, 0, 255};
+      if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), black)) {
+        texture_ = SDL_CreateTextureFromSurface(renderer, surface);
+        w_ = surface->w;
+        h_ = surface->h;
+        SDL_FreeSurface(surface);
+      }
+    }
+  }
+  w = w_;
+  h = h_;
+  return texture_;
+}
+
+void CaptionTexture::Reset() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  font_ = nullptr;
+  text_.clear();
+  w_ = h_ = 0;
+}
+
+}  // namespace host::sdl

@@ -1,0 +1,64 @@
+#include "tests/engine/stage_fixture.h"
+
+#include <algorithm>
+
+#include "engine/random.h"
+
+namespace bellfire::testing {
+
+void StageFixture::SetUp() {
+  host::SetProgramFolder(BELLFIRE_BIN_DIR);
+  host::Install(&backend);
+  host::ResetHostState();
+  ClearProgramFailure();
+  SetScriptedDraws(nullptr, 0);
+  ResetForNewGame(game);
+  game.SoundSwitch = "ON";
+  game.WaitSetting = 0;
+  screens = std::make_unique<Screens>(game);
+}
+
+void StageFixture::TearDown() {
+  screens.reset();
+  host::Install(nullptr);
+}
+
+engine::StageScreen& StageFixture::Load(ScreenId id, std::uint32_t seed) {
+  backend.SetSeed(seed);
+  stage = static_cast<engine::StageScreen*>(&screens->Create(id));
+  EXPECT_TRUE(stage->SetUpScreen()) << ProgramFailureMessage();
+  stage->StartStage();
+  backend.ClearRecords();
+  return *stage;
+}
+
+void StageFixture::Quiet() {
+  for (auto& group : stage->Group) group.GroupTick = -1000000;
+  for (auto& mark : stage->Landmarks) mark.LandmarkY = -1000000;
+}
+
+int StageFixture::Frames(int n) {
+  for (int i = 0; i < n; i++) {
+    if (!Frame()) return i + 1;
+  }
+  return n;
+}
+
+int StageFixture::Played(const std::string& stem) const {
+  return static_cast<int>(std::count(backend.played.begin(), backend.played.end(), stem));
+}
+
+bool StageFixture::Shows(const host::Picture& picture, int x, int y) const {
+  const host::Picture& field = stage->Picture1.Image;
+  for (int py = 0; py < picture.Height(); py++) {
+    for (int px = 0; px < picture.Width(); px++) {
+      const int fx = x + px;
+      const int fy = y + py;
+      if (fx < 0 || fy < 0 || fx >= field.Width() || fy >= field.Height()) continue;
+      if (field.At(fx, fy) != picture.At(px, py)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace bellfire::testing

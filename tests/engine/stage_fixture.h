@@ -1,0 +1,40 @@
+// A stage screen on the headless back end, driven frame by frame.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/game_state.h"
+#include "engine/stage_screen.h"
+#include "host/headless/headless.h"
+#include "shell/screens.h"
+
+namespace bellfire::testing {
+
+class StageFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Creates the screen, runs its set-up and the start of the stage (fly-in included) with the
+  // given seed, then forgets what was recorded so far.
+  engine::StageScreen& Load(ScreenId id, std::uint32_t seed = 7);
+  // Nothing launches and no landmark is in sight unless a test puts it there.
+  void Quiet();
+  // One frame; false once the stage has been left or the program is to end.
+  bool Frame() { return stage->RunFrame(); }
+  // Runs n frames (stops early when the stage is left); returns the frames run.
+  int Frames(int n);
+  int Played(const std::string& stem) const;
+  // True when the playfield shows `picture` with its top-left corner at (x, y).
+  bool Shows(const host::Picture& picture, int x, int y) const;
+
+  host::headless::HeadlessBackend backend;
+  GameState game;
+  std::unique_ptr<Screens> screens;
+  engine::StageScreen* stage = nullptr;
+};
+
+}  // namespace bellfire::testing
