@@ -47,12 +47,28 @@ std::string FindEntry(const std::string& directory, const std::string& name) {
   return found;
 }
 
-}  // namespace
+// Names found before, so that a file read again and again (every sound effect is read on every
+// play) is found without searching its folder or making new texts. An entry is checked against
+// the disk on every use: a file deleted while the game runs is missed at once.
+struct KnownPath {
+  std::string relative;
+  std::string real;
+};
+constexpr int kKnownPaths = 64;
+KnownPath g_known[kKnownPaths];
+int g_knownCount = 0;
+int g_nextEvicted = 0;
 
-void SetProgramFolder(const std::string& folder) { Folder() = folder.empty() ? "." : folder; }
-const std::string& ProgramFolder() { return Folder(); }
+void ForgetKnownPaths() {
+  for (KnownPath& known : g_known) {
+    known.relative.clear();
+    known.real.clear();
+  }
+  g_knownCount = 0;
+  g_nextEvicted = 0;
+}
 
-std::string ResolvePath(const std::string& relative) {
+std::string Search(const std::string& relative) {
   if (relative.empty() || relative[0] == '/' || relative[0] == '\\') return "";
   std::string current = Folder();
   std::size_t start = 0;
@@ -71,19 +87,56 @@ std::string ResolvePath(const std::string& relative) {
   return current;
 }
 
-bool FileExists(const std::string& relative) {
-  const std::string path = ResolvePath(relative);
-  return !path.empty() && IsFile(path);
+// The real path of an existing regular file, or null.
+const std::string* ResolvedFile(const std::string& relative) {
+  for (int i = 0; i < g_knownCount; ++i) {
+    if (g_known[i].relative == relative) {
+      if (IsFile(g_known[i].real)) return &g_known[i].real;
+      break;  // gone, or replaced by a name of other case: search again
+    }
+  }
+  std::string real = Search(relative);
+  if (real.empty() || !IsFile(real)) return nullptr;
+  int slot = -1;
+  for (int i = 0; i < g_knownCount; ++i) {
+    if (g_known[i].relative == relative) slot = i;
+  }
+  if (slot < 0) {
+    if (g_knownCount < kKnownPaths) {
+      slot = g_knownCount++;
+    } else {
+      slot = g_nextEvicted;
+      g_nextEvicted = (g_nextEvicted + 1) % kKnownPaths;
+    }
+    g_known[slot].relative = relative;
+  }
+  g_known[slot].real = std::move(real);
+  return &g_known[slot].real;
 }
+
+}  // namespace
+
+void SetProgramFolder(const std::string& folder) {
+  Folder() = folder.empty() ? "." : folder;
+  ForgetKnownPaths();
+}
+const std::string& ProgramFolder() { return Folder(); }
+
+std::string ResolvePath(const std::string& relative) {
+  const std::string* file = ResolvedFile(relative);
+  return file != nullptr ? *file : Search(relative);
+}
+
+bool FileExists(const std::string& relative) { return ResolvedFile(relative) != nullptr; }
 
 bool ReadWholeFile(const std::string& relative, std::vector<unsigned char>& bytes,
                    std::string& error) {
-  const std::string path = ResolvePath(relative);
-  if (path.empty() || !IsFile(path)) {
+  const std::string* path = ResolvedFile(relative);
+  if (path == nullptr) {
     error = "\"" + relative + "\": file not found";
     return false;
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = std::fopen(path->c_str(), "rb");
   if (file == nullptr) {
     error = "\"" + relative + "\": " + std::strerror(errno);
     return false;
