@@ -139,18 +139,23 @@ std::vector<Sound> make_sounds() {
 }
 
 std::vector<uint8_t> wav_bytes(const Sound& s) {
-  std::vector<uint8_t> b;
+  const uint32_t data = static_cast<uint32_t>(s.samples.size() * 2);
+  std::vector<uint8_t> b(44 + data);
+  size_t at = 0;
   auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 255);
+    for (int i = 0; i < 4; ++i) b[at++] = static_cast<uint8_t>((v >> (8 * i)) & 255);
   };
   auto u16 = [&](uint16_t v) {
-    b.push_back(v & 255);
-    b.push_back(v >> 8);
+    b[at++] = static_cast<uint8_t>(v & 255);
+    b[at++] = static_cast<uint8_t>(v >> 8);
   };
-  const uint32_t data = static_cast<uint32_t>(s.samples.size() * 2);
-  b.insert(b.end(), {'R', 'I', 'F', 'F'});
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) b[at++] = static_cast<uint8_t>(t[i]);
+  };
+  tag("RIFF");
   u32(36 + data);
-  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  tag("WAVE");
+  tag("fmt ");
   u32(16);
   u16(1);  // PCM
   u16(1);  // mono
@@ -158,7 +163,7 @@ std::vector<uint8_t> wav_bytes(const Sound& s) {
   u32(s.rate * 2);
   u16(2);
   u16(16);
-  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  tag("data");
   u32(data);
   for (double v : s.samples) {
     long q = std::lround(std::clamp(v, -1.0, 1.0) * 32767.0);
