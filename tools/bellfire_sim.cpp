@@ -211,6 +211,8 @@ class Simulator : public bellfire::ScreenObserver {
   // After the pump of `frame`.
   void FrameDone(long frame) {
     lastFrame_ = frame;
+    // The quit button ends the program right after this pump: the end prints the frame.
+    if (backend_.clickedInLastPump) return;
     const bool last = o_.frames > 0 && frame >= o_.frames;
     if (o_.dumpAll || o_.dumpFrames.count(frame) != 0 || (last && o_.dumpFrames.empty())) {
       Print(frame);

@@ -1,0 +1,80 @@
+// Stage screens through the simulator: music commands and the switch, the sound-device warning on
+// every stage load, a missing picture, and carrying on across hand-overs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/sim/sim_run.h"
+
+namespace bellfire::testing {
+namespace {
+
+std::vector<std::string> AllMci(const SimResult& run) {
+  std::vector<std::string> all;
+  for (const Json& frame : run.frames) {
+    for (const std::string& command : frame["mci"].Strings()) all.push_back(command);
+  }
+  return all;
+}
+
+TEST(SimStage, NoMusicCommandAtAllWhileTheSwitchIsOff) {
+  const std::string keys = WriteScratchFile("keys.txt", "5 down Space\n300 Click\n");
+  for (const char* sound : {"OFF", ""}) {
+    const SimResult run = RunSim({"--screen", "1", "--seed", "3", "--keys", keys, "--frames",
+                                  "400", "--dump", "all", "--set",
+                                  std::string("SoundSwitch=") + sound});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(run.frames.size(), 300u);
+    EXPECT_TRUE(AllMci(run).empty()) << "SoundSwitch \"" << sound << "\"";
+  }
+}
+
+TEST(SimStage, TheQuitButtonStopsTheMusicFirst) {
+  const std::string keys = WriteScratchFile("keys.txt", "20 Click\n");
+  const SimResult run = RunSim({"--screen", "1", "--seed", "3", "--keys", keys, "--frames", "40"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("end of program at frame 20"), std::string::npos) << run.errors;
+  ASSERT_EQ(run.frames.size(), 1u);
+  const std::vector<std::string> mci = run.frames[0]["mci"].Strings();
+  ASSERT_GE(mci.size(), 2u);
+  EXPECT_EQ(mci[mci.size() - 2], "stop Media");
+  EXPECT_EQ(mci.back(), "close Media");
+}
+
+TEST(SimStage, EveryStageLoadWarnsWhenThereIsNoSoundDevice) {
+  const SimResult run = RunSim({"--screen", "1", "--no-sound-device", "--set", "StageClock=-105",
+                                "--follow", "--frames", "8", "--dump", "all"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  ASSERT_EQ(run.frames.size(), 8u);
+  int boxes = 0;
+  for (const Json& frame : run.frames) {
+    for (const std::string& box : frame["boxes"].Strings()) {
+      EXPECT_EQ(box, "VbDSnd.Dll: Direct Soundインターフェースが作成できません。");
+      ++boxes;
+    }
+    EXPECT_TRUE(frame["effects"].items.empty());
+  }
+  EXPECT_EQ(boxes, 2);  // Form2's load and Form3's
+  EXPECT_EQ(run.frames.back()["screen"].text, "Form3");
+  EXPECT_EQ(run.frames.back()["game"]["SoundDevice"].Int(), 0);
+}
+
+TEST(SimStage, AMissingPictureStopsTheProgramNamingTheFile) {
+  const std::filesystem::path folder = std::filesystem::path(WriteScratchFile("folder", "")).
+                                       replace_extension(".dir");
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy(BELLFIRE_BIN_DIR, folder,
+                        std::filesystem::copy_options::recursive |
+                            std::filesystem::copy_options::skip_symlinks);
+  std::filesystem::remove(folder / "stage1" / "敵3-2.JPG");
+  const SimResult run = RunSim({"--screen", "1", "--folder", folder.string(), "--frames", "5"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("敵3-2.JPG"), std::string::npos) << run.errors;
+  ASSERT_EQ(run.frames.size(), 0u);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace bellfire::testing
