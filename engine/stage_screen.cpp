@@ -149,6 +149,7 @@ bool StageScreen::SetUpScreen() {
   // 6. Table sizes and the score table.
   GroupMax = kGroups - 1;
   MemberMax = kMembers - 1;
+  SetUpStageValues();
   for (int k = 0; k < 6; k++) ScoreByKind[k] = Data.scoreByKind[k];
   // 7. The window, placed as the title screen places it.
   host::Show(*this);
@@ -350,7 +351,7 @@ void StageScreen::UpdateShip() {
   DrawSprite(Picture2, Game.PlayerX, Game.PlayerY, 30);
 }
 
-void StageScreen::UpdateMissiles() {
+void StageScreen::UpdateMissiles(bool mayLaunch) {
   MissileLaunched = 0;
   for (int i = 0; i <= 3; i++) {
     if (Game.MissileActive[i] == 1) {
@@ -359,7 +360,7 @@ void StageScreen::UpdateMissiles() {
       if (Game.MissileY[i] < -60) Game.MissileActive[i] = 0;
       DrawSprite(Picture3, Game.MissileX[i], Game.MissileY[i], 30);
     }
-    if (MissileLaunched == 0 && Input.ActionKey == ActionSpace && DeathStep == 0 &&
+    if (mayLaunch && MissileLaunched == 0 && Input.ActionKey == ActionSpace && DeathStep == 0 &&
         GameOver == 0 && Game.MissileActive[i] == 0) {
       Game.MissileX[i] = Game.PlayerX;
       Game.MissileY[i] = Game.PlayerY - 30;
@@ -653,9 +654,9 @@ void StageScreen::UpdateLasers() {
     const int v = 35 + 15 * laser.LaserTall;
     const int px = Game.PlayerX;
     const int py = Game.PlayerY;
-    if (laser.LaserActive == 1 && px - h < laser.LaserX && laser.LaserX < px + h &&
-        py - v < laser.LaserY && laser.LaserY < py + v && Invulnerability == 0 &&
-        DeathStep == 0) {
+    // The ship test runs also for a laser that has just passed its limit.
+    if (px - h < laser.LaserX && laser.LaserX < px + h && py - v < laser.LaserY &&
+        laser.LaserY < py + v && Invulnerability == 0 && DeathStep == 0) {
       ChangeEnergy(15);
       laser.LaserActive = 0;
     }
@@ -668,12 +669,16 @@ void StageScreen::UpdateLasers() {
 }
 
 void StageScreen::LaunchLaser(int g, int m, int type) {
+  LaunchLaserAt(Enemy[g][m].EnemyX, Enemy[g][m].EnemyY, type);
+}
+
+void StageScreen::LaunchLaserAt(double x, double y, int type) {
   for (int l = 0; l <= 3; l++) {
     EnemyLaser& laser = Laser[l];
     if (laser.LaserActive != 0) continue;
     laser.LaserActive = 1;
-    laser.LaserX = static_cast<int>(std::floor(Enemy[g][m].EnemyX));
-    laser.LaserY = static_cast<int>(std::floor(Enemy[g][m].EnemyY));
+    laser.LaserX = static_cast<int>(std::floor(x));
+    laser.LaserY = static_cast<int>(std::floor(y));
     laser.LaserDirection = type;
     laser.LaserWide = (type == 0 || type == 1) ? 1 : 0;
     laser.LaserTall = (type == 2 || type == 3) ? 1 : 0;
@@ -1129,7 +1134,7 @@ void StageScreen::VisitState(StateVisitor& v) {
       v.Real("EnemyParamE", e.EnemyParamE);
       v.Real("EnemyParamF", e.EnemyParamF);
       v.Int("EnemyFireCount", e.EnemyFireCount);
-      v.Int("BossDestroyed", e.BossDestroyed);
+      v.Real("BossDestroyed", e.BossDestroyed);
       v.Int("EnemyUsedInWave", e.EnemyUsedInWave);
       if (Data.bossLasers) v.Int("BossLaserTimer", e.BossLaserTimer);
       v.EndRecord();

@@ -71,7 +71,8 @@ struct EnemySlot {
   double EnemyParamE = 0;
   double EnemyParamF = 0;
   int EnemyFireCount = 0;
-  int BossDestroyed = 0;
+  // 0/1 for the boss; a real because one stage's squad keeps its swing amplitude (14.5) in it.
+  double BossDestroyed = 0;
   int EnemyUsedInWave = 0;
   int BossLaserTimer = 0;
 };
@@ -210,7 +211,8 @@ class StageScreen : public Screen {
 
   // ---- ship and missiles ----
   void UpdateShip();
-  void UpdateMissiles();
+  // mayLaunch false: missiles in flight move on, no new one is launched (the final ending).
+  void UpdateMissiles(bool mayLaunch = true);
   void RemoveMissile(int k);
 
   // ---- enemies ----
@@ -236,6 +238,8 @@ class StageScreen : public Screen {
   void FireAtPlayer(int b);
   void UpdateLasers();
   void LaunchLaser(int g, int m, int type);
+  // The same from any point (the final boss's core and guns).
+  void LaunchLaserAt(double x, double y, int type);
   void FireBossBullet(double x, double y, double dx, double dy);
 
   // ---- bells ----
@@ -260,6 +264,8 @@ class StageScreen : public Screen {
   // Set-up step 2: the sprite bank in its order. False (with the message shown) on a bad file.
   virtual bool LoadSpriteBank();
   bool LoadSprite(const std::string& file, host::Picture& slot);
+  // Set-up step 6, after the table sizes: a stage's own start values (the final boss).
+  virtual void SetUpStageValues() {}
   // Start of the stage, step 5.
   virtual void EntrySequence() {}
   // Phase 6 and 7 (stage 7 changes them for its ending), phase 8 and the landmarks' scrolling.

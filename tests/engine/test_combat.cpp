@@ -257,6 +257,12 @@ TEST_F(Combat, LasersFlyAndHit) {
   Frame();
   EXPECT_EQ(game.Energy, 85);
   EXPECT_EQ(s.Laser[1].LaserActive, 0);
+  // A laser that passes its limit in this very move still meets the ship there.
+  game.PlayerX = 582;
+  s.Laser[2] = {1, 621, game.PlayerY, 0, 1, 0};
+  Frame();
+  EXPECT_EQ(s.Laser[2].LaserActive, 0);
+  EXPECT_EQ(game.Energy, 70);
 }
 
 TEST_F(Combat, BellFlightCatchBurstAndLostRequest) {
