@@ -44,6 +44,34 @@ int StageFixture::Frames(int n) {
   return n;
 }
 
+void StageFixture::LaunchKind(int g, int m, int k, double groupX, double groupY, int side,
+                              const std::vector<double>& draws) {
+  engine::StageScreen& s = *stage;
+  engine::EnemyGroup& group = s.Group[g];
+  group.GroupX = groupX;
+  group.GroupY = groupY;
+  group.GroupSide = side;
+  group.GroupSpawnReady = 1;
+  engine::EnemySlot& e = s.Enemy[g][m];
+  e = {};
+  e.EnemyKind = k;
+  SetScriptedDraws(draws.data(), static_cast<int>(draws.size()));
+  const long before = RndDrawCount();
+  s.Data.spawner[k](s, g, m);
+  EXPECT_EQ(RndDrawCount() - before, static_cast<long>(draws.size()));
+  SetScriptedDraws(nullptr, 0);
+  EXPECT_EQ(e.EnemyState, engine::Alive);
+}
+
+int StageFixture::UntilGone(int g, int m, int limit) {
+  int f = 0;
+  while (stage->Enemy[g][m].EnemyState == engine::Alive && f < limit) {
+    Frame();
+    f++;
+  }
+  return f;
+}
+
 int StageFixture::Played(const std::string& stem) const {
   return static_cast<int>(std::count(backend.played.begin(), backend.played.end(), stem));
 }

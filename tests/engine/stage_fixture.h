@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/game_state.h"
 #include "engine/stage_screen.h"
@@ -28,6 +29,12 @@ class StageFixture : public ::testing::Test {
   // Runs n frames (stops early when the stage is left); returns the frames run.
   int Frames(int n);
   int Played(const std::string& stem) const;
+  // Launches member (g, m) as kind k through the stage's own spawner, with the group's values and
+  // the given draws, all of which the launch must use.
+  void LaunchKind(int g, int m, int k, double groupX, double groupY, int side,
+                  const std::vector<double>& draws);
+  // Frames run until member (g, m) is no longer Alive, at most `limit`.
+  int UntilGone(int g, int m, int limit);
   // True when the playfield shows `picture` with its top-left corner at (x, y).
   bool Shows(const host::Picture& picture, int x, int y) const;
 

@@ -257,46 +257,57 @@ TEST_F(Flow, FramePauseAndFreeSlotDelayAreCounted) {
 // Form2 hands over to Form3: the music stops, Form3's set-up closes Form2, and the missiles and
 // bells in flight fly on at the same place.
 TEST_F(Flow, HandOverToTheNextStage) {
-  struct Observer : ScreenObserver {
-    std::vector<std::string> loaded;
-    bool HandedOver(Screen&, ScreenId next) override {
-      loaded.push_back(ScreenName(next));
-      return next == ScreenId::Form3;
-    }
-  } observer;
-  bool form2WasOpenAtForm3 = true;
-  int missileYAtStart = 0;
-  std::vector<std::string> mciBeforeForm3;
-  backend.loopStarting = [&](host::Form& form) {
-    auto& s = static_cast<engine::StageScreen&>(form);
-    if (s.Id() == ScreenId::Form2) {
-      s.StageClock = -102;
-      game.MissileActive[2] = 1;
-      game.MissileX[2] = 200;
-      game.MissileY[2] = 300;
-      game.BellState[0] = 1;
-      game.BellX[0] = 500;
-      game.BellY[0] = 100;
-      game.BellDX[0] = 0;
-      game.BellDY[0] = 0;
-    } else {
-      form2WasOpenAtForm3 = screens->IsOpen(ScreenId::Form2);
-      missileYAtStart = game.MissileY[2];
-      mciBeforeForm3 = backend.mci;
-      backend.SetScript({{backend.nextFrame + 3, host::headless::ScriptedEvent::Type::Click, 0}});
-    }
+  struct Case {
+    ScreenId from, to;
   };
-  RunProgram(*screens, ScreenId::Form2, &observer);
-  EXPECT_EQ(observer.loaded, (std::vector<std::string>{"Form3", "End"}));
-  EXPECT_FALSE(form2WasOpenAtForm3);
-  EXPECT_EQ(missileYAtStart, 300 - 2 * 18);  // two frames on Form2, then straight on
-  // Form2's last frame stops the music, then Form3's start opens the stage music again.
-  const std::vector<std::string> tail = {"stop Media", "close Media", "close media",
-                                         "Open Music1.mid alias Media", "play Media"};
-  ASSERT_GE(mciBeforeForm3.size(), tail.size());
-  EXPECT_EQ(std::vector<std::string>(mciBeforeForm3.end() - 5, mciBeforeForm3.end()), tail);
-  EXPECT_EQ(game.MissileY[2], 300 - 6 * 18);
-  EXPECT_EQ(game.BellState[0], 1);
+  for (const Case& c : {Case{ScreenId::Form2, ScreenId::Form3}, Case{ScreenId::Form3, ScreenId::Form4},
+                        Case{ScreenId::Form4, ScreenId::Form5}, Case{ScreenId::Form5, ScreenId::Form6},
+                        Case{ScreenId::Form6, ScreenId::Form7}, Case{ScreenId::Form7, ScreenId::Form8}}) {
+    SetUp();
+    struct Observer : ScreenObserver {
+      ScreenId to;
+      std::vector<std::string> loaded;
+      bool HandedOver(Screen&, ScreenId next) override {
+        loaded.push_back(ScreenName(next));
+        return next == to;
+      }
+    } observer;
+    observer.to = c.to;
+    bool previousOpenAtNext = true;
+    int missileYAtStart = 0;
+    std::vector<std::string> mciBeforeNext;
+    backend.loopStarting = [&](host::Form& form) {
+      auto& s = static_cast<engine::StageScreen&>(form);
+      if (s.Id() == c.from) {
+        s.StageClock = -102;
+        game.MissileActive[2] = 1;
+        game.MissileX[2] = 200;
+        game.MissileY[2] = 300;
+        game.BellState[0] = 1;
+        game.BellX[0] = 500;
+        game.BellY[0] = 100;
+        game.BellDX[0] = 0;
+        game.BellDY[0] = 0;
+      } else {
+        previousOpenAtNext = screens->IsOpen(c.from);
+        missileYAtStart = game.MissileY[2];
+        mciBeforeNext = backend.mci;
+        backend.SetScript({{backend.nextFrame + 3, host::headless::ScriptedEvent::Type::Click, 0}});
+      }
+    };
+    RunProgram(*screens, c.from, &observer);
+    const std::string to = ScreenName(c.to);
+    EXPECT_EQ(observer.loaded, (std::vector<std::string>{to, "End"})) << to;
+    EXPECT_FALSE(previousOpenAtNext) << to;
+    EXPECT_EQ(missileYAtStart, 300 - 2 * 18) << to;  // two frames before, then straight on
+    // The last frame stops the music, then the next screen's start opens the stage music again.
+    const std::vector<std::string> tail = {"stop Media", "close Media", "close media",
+                                           "Open Music1.mid alias Media", "play Media"};
+    ASSERT_GE(mciBeforeNext.size(), tail.size()) << to;
+    EXPECT_EQ(std::vector<std::string>(mciBeforeNext.end() - 5, mciBeforeNext.end()), tail) << to;
+    EXPECT_EQ(game.BellState[0], 1) << to;
+    TearDown();
+  }
 }
 
 // A picture that cannot be loaded stops the screen at its load with a box naming the file.

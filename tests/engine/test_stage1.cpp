@@ -18,32 +18,11 @@ class Stage1 : public StageFixture {
   // Launches member (0, m) as kind k through the stage's own spawner, with the group's values.
   void Launch(int m, int k, double groupX, double groupY, int side,
               std::vector<double> draws = {}) {
-    engine::StageScreen& s = *stage;
-    engine::EnemyGroup& group = s.Group[0];
-    group.GroupX = groupX;
-    group.GroupY = groupY;
-    group.GroupSide = side;
-    group.GroupSpawnReady = 1;
-    engine::EnemySlot& e = s.Enemy[0][m];
-    e = {};
-    e.EnemyKind = k;
-    SetScriptedDraws(draws.data(), static_cast<int>(draws.size()));
-    const long before = RndDrawCount();
-    s.Data.spawner[k](s, 0, m);
-    EXPECT_EQ(RndDrawCount() - before, static_cast<long>(draws.size()));
-    SetScriptedDraws(nullptr, 0);
-    ASSERT_EQ(e.EnemyState, Alive);
-    EXPECT_EQ(group.GroupSpawnReady, 0);
+    LaunchKind(0, m, k, groupX, groupY, side, draws);
+    EXPECT_EQ(stage->Group[0].GroupSpawnReady, 0);
   }
   // Frames until member (0, m) is no longer Alive (at most `limit`); the frames run.
-  int UntilGone(int m, int limit = 2000) {
-    int f = 0;
-    while (stage->Enemy[0][m].EnemyState == Alive && f < limit) {
-      Frame();
-      f++;
-    }
-    return f;
-  }
+  int UntilGone(int m, int limit = 2000) { return StageFixture::UntilGone(0, m, limit); }
   // The boss of group g entered and standing at (x, y).
   void Boss(int g, double x, double y, int hp = 200) {
     engine::EnemySlot& e = stage->Enemy[g][0];

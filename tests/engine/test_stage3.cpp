@@ -34,21 +34,7 @@ class Stage3 : public StageFixture {
   // and the given draws (all of them used).
   void Launch(int m, int k, double groupX, double groupY, int side,
               std::vector<double> draws = {}) {
-    engine::StageScreen& s = *stage;
-    engine::EnemyGroup& group = s.Group[0];
-    group.GroupX = groupX;
-    group.GroupY = groupY;
-    group.GroupSide = side;
-    group.GroupSpawnReady = 1;
-    engine::EnemySlot& e = s.Enemy[0][m];
-    e = {};
-    e.EnemyKind = k;
-    SetScriptedDraws(draws.data(), static_cast<int>(draws.size()));
-    const long before = RndDrawCount();
-    s.Data.spawner[k](s, 0, m);
-    EXPECT_EQ(RndDrawCount() - before, static_cast<long>(draws.size()));
-    SetScriptedDraws(nullptr, 0);
-    ASSERT_EQ(e.EnemyState, Alive);
+    LaunchKind(0, m, k, groupX, groupY, side, draws);
   }
   // Runs the kind handler of member (0, m) once, outside a frame, with the given draws (all
   // of them used).
@@ -60,14 +46,7 @@ class Stage3 : public StageFixture {
     EXPECT_EQ(RndDrawCount() - before, static_cast<long>(draws.size()));
     SetScriptedDraws(nullptr, 0);
   }
-  int UntilGone(int m, int limit = 2000) {
-    int f = 0;
-    while (stage->Enemy[0][m].EnemyState == Alive && f < limit) {
-      Frame();
-      f++;
-    }
-    return f;
-  }
+  int UntilGone(int m, int limit = 2000) { return StageFixture::UntilGone(0, m, limit); }
   // A missile that, after its move in this frame, stands at (x, y).
   void MissileAt(int k, int x, int y) {
     game.MissileActive[k] = 1;
@@ -633,36 +612,6 @@ TEST_F(Stage3, BossFansFromWhereItLeftOff) {
     for (const auto& laser : s.Laser) lasers += laser.LaserActive;
   }
   EXPECT_EQ(lasers, 0);
-}
-
-// Form4 hands over to Form5: its last frame stops the music, Form5's set-up closes it.
-TEST_F(Stage3, HandOverToStage4) {
-  struct Observer : ScreenObserver {
-    std::vector<std::string> loaded;
-    bool HandedOver(Screen&, ScreenId next) override {
-      loaded.push_back(ScreenName(next));
-      return next == ScreenId::Form5;
-    }
-  } observer;
-  bool form4OpenAtForm5 = true;
-  std::vector<std::string> mciAtForm5;
-  backend.loopStarting = [&](host::Form& form) {
-    auto& s = static_cast<engine::StageScreen&>(form);
-    if (s.Id() == ScreenId::Form4) {
-      s.StageClock = -102;
-    } else {
-      form4OpenAtForm5 = screens->IsOpen(ScreenId::Form4);
-      mciAtForm5 = backend.mci;
-      backend.SetScript({{backend.nextFrame + 1, host::headless::ScriptedEvent::Type::Click, 0}});
-    }
-  };
-  RunProgram(*screens, ScreenId::Form4, &observer);
-  EXPECT_EQ(observer.loaded, (std::vector<std::string>{"Form5", "End"}));
-  EXPECT_FALSE(form4OpenAtForm5);
-  const std::vector<std::string> tail = {"stop Media", "close Media", "close media",
-                                         "Open Music1.mid alias Media", "play Media"};
-  ASSERT_GE(mciAtForm5.size(), tail.size());
-  EXPECT_EQ(std::vector<std::string>(mciAtForm5.end() - 5, mciAtForm5.end()), tail);
 }
 
 // The stage on its own into its boss phase, over several seeds, with the ship firing: every kind

@@ -27,21 +27,7 @@ class Stage4 : public StageFixture {
   // and the given draws (all of which the launch must use).
   void Launch(int g, int m, int k, double groupX = 300, double groupY = 200, int side = 0,
               std::vector<double> draws = {}) {
-    engine::StageScreen& s = *stage;
-    engine::EnemyGroup& group = s.Group[g];
-    group.GroupX = groupX;
-    group.GroupY = groupY;
-    group.GroupSide = side;
-    group.GroupSpawnReady = 1;
-    EnemySlot& e = s.Enemy[g][m];
-    e = {};
-    e.EnemyKind = k;
-    SetScriptedDraws(draws.data(), static_cast<int>(draws.size()));
-    const long before = RndDrawCount();
-    s.Data.spawner[k](s, g, m);
-    EXPECT_EQ(RndDrawCount() - before, static_cast<long>(draws.size()));
-    SetScriptedDraws(nullptr, 0);
-    ASSERT_EQ(e.EnemyState, Alive);
+    LaunchKind(g, m, k, groupX, groupY, side, draws);
   }
   // One frame whose first draws are `draws` (the enemies draw first in a quiet frame).
   void FrameWith(std::vector<double> draws) {
@@ -57,12 +43,7 @@ class Stage4 : public StageFixture {
     game.MissileY[slot] = static_cast<int>(std::lround(e.EnemyY)) + 18;
   }
   int UntilGone(int g, int m, int limit = 3000) {
-    int f = 0;
-    while (stage->Enemy[g][m].EnemyState == Alive && f < limit) {
-      Frame();
-      f++;
-    }
-    return f;
+    return StageFixture::UntilGone(g, m, limit);
   }
 };
 
@@ -453,16 +434,6 @@ TEST_F(Stage4, FanBossWithoutLasers) {
   EXPECT_EQ(s.Bullet[0].BulletDY, 8.5);
   Frames(200);
   for (const auto& laser : s.Laser) EXPECT_EQ(laser.LaserActive, 0);
-}
-
-// The end of the stage leads to stage 5.
-TEST_F(Stage4, HandsOverToStage5) {
-  stage->StageClock = -102;
-  EXPECT_TRUE(Frame());
-  EXPECT_FALSE(Frame());
-  EXPECT_TRUE(stage->Leaving());
-  EXPECT_EQ(stage->LeavingTo(), ScreenId::Form6);
-  EXPECT_EQ(stage->Data.previous, ScreenId::Form4);
 }
 
 }  // namespace

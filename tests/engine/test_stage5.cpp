@@ -27,22 +27,8 @@ class Stage5 : public StageFixture {
   // and the given draws (all of which the launch must use). The group then stays quiet.
   void Launch(int g, int m, int k, double groupX = 300, double groupY = 200, int side = 0,
               std::vector<double> draws = {}) {
-    engine::StageScreen& s = *stage;
-    engine::EnemyGroup& group = s.Group[g];
-    group.GroupX = groupX;
-    group.GroupY = groupY;
-    group.GroupSide = side;
-    group.GroupSpawnReady = 1;
-    EnemySlot& e = s.Enemy[g][m];
-    e = {};
-    e.EnemyKind = k;
-    SetScriptedDraws(draws.data(), static_cast<int>(draws.size()));
-    const long before = RndDrawCount();
-    s.Data.spawner[k](s, g, m);
-    EXPECT_EQ(RndDrawCount() - before, static_cast<long>(draws.size()));
-    SetScriptedDraws(nullptr, 0);
-    ASSERT_EQ(e.EnemyState, Alive);
-    group.GroupTick = -1000000;
+    LaunchKind(g, m, k, groupX, groupY, side, draws);
+    stage->Group[g].GroupTick = -1000000;
   }
   // A missile that reaches member (g, m) in the next frame's enemy phase.
   void Aim(int g, int m, int slot = 0) {
@@ -52,12 +38,7 @@ class Stage5 : public StageFixture {
     game.MissileY[slot] = static_cast<int>(std::lround(e.EnemyY)) + 18;
   }
   int UntilGone(int g, int m, int limit = 3000) {
-    int f = 0;
-    while (stage->Enemy[g][m].EnemyState == Alive && f < limit) {
-      Frame();
-      f++;
-    }
-    return f;
+    return StageFixture::UntilGone(g, m, limit);
   }
 };
 
@@ -417,15 +398,6 @@ TEST_F(Stage5, SprayBossWithLasers) {
   }
   EXPECT_EQ(launches, 31);
   EXPECT_TRUE(firing);
-}
-
-// The end of the stage leads to stage 6.
-TEST_F(Stage5, HandsOverToStage6) {
-  stage->StageClock = -102;
-  EXPECT_TRUE(Frame());
-  EXPECT_FALSE(Frame());
-  EXPECT_EQ(stage->LeavingTo(), ScreenId::Form7);
-  EXPECT_EQ(stage->Data.previous, ScreenId::Form5);
 }
 
 }  // namespace

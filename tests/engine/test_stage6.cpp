@@ -29,22 +29,8 @@ class Stage6 : public StageFixture {
   // Launches member (0, m) as kind k through the stage's own spawner, with the group's values.
   void Launch(int m, int k, double groupX, double groupY, int side,
               std::vector<double> draws = {}) {
-    engine::StageScreen& s = *stage;
-    engine::EnemyGroup& group = s.Group[0];
-    group.GroupX = groupX;
-    group.GroupY = groupY;
-    group.GroupSide = side;
-    group.GroupSpawnReady = 1;
-    EnemySlot& e = s.Enemy[0][m];
-    e = {};
-    e.EnemyKind = k;
-    SetScriptedDraws(draws.data(), static_cast<int>(draws.size()));
-    const long before = RndDrawCount();
-    s.Data.spawner[k](s, 0, m);
-    EXPECT_EQ(RndDrawCount() - before, static_cast<long>(draws.size()));
-    SetScriptedDraws(nullptr, 0);
-    group.GroupTick = -1000000;  // no further launches unless a test asks
-    ASSERT_EQ(e.EnemyState, Alive);
+    LaunchKind(0, m, k, groupX, groupY, side, draws);
+    stage->Group[0].GroupTick = -1000000;  // no further launches unless a test asks
   }
   // Missile 0 placed so that after its move of this frame it stands at (x, y).
   void MissileAt(double x, double y) {
@@ -735,44 +721,6 @@ TEST_F(Stage6, PlayedThroughToTheHandOver) {
     EXPECT_TRUE(bossesSeen[0] && bossesSeen[1]);
     for (int k = 0; k < 6; k++) EXPECT_GT(kindsSeen[k], 0) << k;
   }
-}
-
-// Form7 hands over to Form8 when the clock reaches −100: the music stops, Form8's set-up closes
-// Form7, and a missile in flight flies on.
-TEST_F(Stage6, HandOverToForm8) {
-  struct Observer : ScreenObserver {
-    std::vector<std::string> loaded;
-    bool HandedOver(Screen&, ScreenId next) override {
-      loaded.push_back(ScreenName(next));
-      return next == ScreenId::Form8;
-    }
-  } observer;
-  bool form7OpenAtForm8 = true;
-  int missileYAtForm8 = 0;
-  std::vector<std::string> mciAtForm8;
-  backend.loopStarting = [&](host::Form& form) {
-    if (&form == screens->Find(ScreenId::Form7)) {
-      auto& s = static_cast<engine::StageScreen&>(form);
-      s.StageClock = -102;
-      game.MissileActive[1] = 1;
-      game.MissileX[1] = 200;
-      game.MissileY[1] = 300;
-    } else {
-      form7OpenAtForm8 = screens->IsOpen(ScreenId::Form7);
-      missileYAtForm8 = game.MissileY[1];
-      mciAtForm8 = backend.mci;
-      backend.SetScript({{backend.nextFrame + 1, host::headless::ScriptedEvent::Type::Click, 0}});
-    }
-  };
-  RunProgram(*screens, ScreenId::Form7, &observer);
-  ASSERT_FALSE(observer.loaded.empty());
-  EXPECT_EQ(observer.loaded[0], "Form8");
-  EXPECT_FALSE(form7OpenAtForm8);
-  EXPECT_EQ(missileYAtForm8, 300 - 2 * 18);
-  const auto stop = std::find(mciAtForm8.begin(), mciAtForm8.end(), "stop Media");
-  ASSERT_NE(stop, mciAtForm8.end());
-  ASSERT_NE(stop + 1, mciAtForm8.end());
-  EXPECT_EQ(*(stop + 1), "close Media");
 }
 
 }  // namespace

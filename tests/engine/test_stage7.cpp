@@ -32,31 +32,12 @@ class Stage7 : public StageFixture {
   }
   // Launches member (0, m) as kind k through the stage's own spawner.
   void Launch(int m, int k, double groupX, double groupY, int side) {
-    engine::StageScreen& s = *stage;
-    engine::EnemyGroup& group = s.Group[0];
-    group.GroupX = groupX;
-    group.GroupY = groupY;
-    group.GroupSide = side;
-    group.GroupSpawnReady = 1;
-    engine::EnemySlot& e = s.Enemy[0][m];
-    e = {};
-    e.EnemyKind = k;
-    const long before = RndDrawCount();
-    s.Data.spawner[k](s, 0, m);
-    EXPECT_EQ(RndDrawCount(), before);
-    ASSERT_EQ(e.EnemyState, Alive);
-    EXPECT_EQ(group.GroupSpawnReady, 0);
-    EXPECT_EQ(e.EnemyUsedInWave, 1);
+    LaunchKind(0, m, k, groupX, groupY, side, {});
+    EXPECT_EQ(stage->Group[0].GroupSpawnReady, 0);
+    EXPECT_EQ(stage->Enemy[0][m].EnemyUsedInWave, 1);
   }
   // Runs frames while member (0, m) is Alive (at most `limit`); the frames run.
-  int UntilGone(int m, int limit = 500) {
-    int f = 0;
-    while (stage->Enemy[0][m].EnemyState == Alive && f < limit) {
-      Frame();
-      f++;
-    }
-    return f;
-  }
+  int UntilGone(int m, int limit = 500) { return StageFixture::UntilGone(0, m, limit); }
   // Fires missile slot k from (x, y).
   void Missile(int k, int x, int y) {
     game.MissileActive[k] = 1;
