@@ -48,6 +48,10 @@ namespace engine {
 
 int CInt(double value) { return static_cast<int>(std::nearbyint(value)); }
 
+bool OutsidePlayfield(const EnemySlot& e) {
+  return e.EnemyX < -30 || e.EnemyX > 630 || e.EnemyY < -30 || e.EnemyY > 510;
+}
+
 // =============================================================================================
 // Screen and controls
 
@@ -486,14 +490,23 @@ void StageScreen::LeavePlayfield(int g, int m) {
   ReleaseMember(g, m);
 }
 
-void StageScreen::StepAnimation(int g, int m) {
+void StageScreen::StepAnimation(int g, int m, int every) {
   EnemySlot& e = Enemy[g][m];
   e.EnemyTimer = e.EnemyTimer + 1;
-  if (e.EnemyTimer == 5) {
+  if (e.EnemyTimer == every) {
     e.EnemyTimer = 0;
     e.EnemyFrame = e.EnemyFrame + 1;
     if (e.EnemyFrame == 4) e.EnemyFrame = 0;
   }
+}
+
+int StageScreen::LaserTowardsShip(const EnemySlot& e) const {
+  const int px = Game.PlayerX;
+  const int py = Game.PlayerY;
+  if (e.EnemyX == px || e.EnemyY == py) return LastLaserType;
+  const bool vertical = RandomBelow(2) != 0;
+  if (vertical) return e.EnemyY < py ? 2 : 3;  // down or up
+  return e.EnemyX < px ? 0 : 1;                // right or left
 }
 
 void StageScreen::EraseMember(int g, int m, int reach) {

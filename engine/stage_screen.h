@@ -114,6 +114,9 @@ struct Landmark {
 // A real value stored into a whole-number variable: nearest, halves to the even neighbour.
 int CInt(double value);
 
+// The box most kinds leave by: outside x -30..630 or y -30..510.
+bool OutsidePlayfield(const EnemySlot& e);
+
 constexpr int kGroups = 2;   // GroupMax + 1
 constexpr int kMembers = 4;  // MemberMax + 1
 constexpr int kBullets = 21;
@@ -226,7 +229,11 @@ class StageScreen : public Screen {
   void LaunchMember(int g, int m);
   // A member that has left the playfield: Free, then ReleaseMember.
   void LeavePlayfield(int g, int m);
-  void StepAnimation(int g, int m);
+  // The common animation: the next of the four pictures every `every` frames (5 for most kinds).
+  void StepAnimation(int g, int m, int every = 5);
+  // The laser type towards the ship's quarter: one draw picks vertical or horizontal, where the
+  // ship is picks the direction; level with the ship on an axis, no draw and the last type again.
+  int LaserTowardsShip(const EnemySlot& e) const;
   void EraseMember(int g, int m, int reach = 31);
   void DrawMember(int g, int m);
   void AimVelocity(double x, double y, double base, double& dx, double& dy) const;

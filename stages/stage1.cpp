@@ -15,6 +15,7 @@ using engine::BossAttack;
 using engine::CInt;
 using engine::EnemySlot;
 using engine::StageData;
+using engine::OutsidePlayfield;
 using engine::StageScreen;
 
 // ---------------------------------------------------------------------------------------------
@@ -130,9 +131,7 @@ void MoveAimedDiver(StageScreen& s, int g, int m) {
   s.StepAnimation(g, m);
   e.EnemyX = e.EnemyX + e.EnemyParamA;
   e.EnemyY = e.EnemyY + e.EnemyParamB;
-  if (e.EnemyX < -30 || e.EnemyX > 630 || e.EnemyY < -30 || e.EnemyY > 510) {
-    s.LeavePlayfield(g, m);
-  }
+  if (OutsidePlayfield(e)) s.LeavePlayfield(g, m);
   if (e.EnemyState == Alive) s.DrawMember(g, m);
   s.CheckMemberHits(g, m);
 }
@@ -298,9 +297,7 @@ void MoveHunter(StageScreen& s, int g, int m) {
   }
   e.EnemyX = e.EnemyX + 5 * e.EnemyParamB;
   e.EnemyY = e.EnemyY + 5 * e.EnemyParamC;
-  if (e.EnemyX < -30 || e.EnemyX > 630 || e.EnemyY < -30 || e.EnemyY > 510) {
-    s.LeavePlayfield(g, m);
-  }
+  if (OutsidePlayfield(e)) s.LeavePlayfield(g, m);
   if (e.EnemyState == Alive) s.DrawMember(g, m);
   s.CheckMemberHits(g, m);
 }

@@ -19,12 +19,10 @@ using engine::EnemySlot;
 using engine::Free;
 using engine::RemovedKind;
 using engine::StageData;
+using engine::OutsidePlayfield;
 using engine::StageScreen;
 
-constexpr int kLaserRight = 0;
-constexpr int kLaserLeft = 1;
 constexpr int kLaserDown = 2;
-constexpr int kLaserUp = 3;
 
 // ---------------------------------------------------------------------------------------------
 // Kind 0, charger: brakes to a stop, shows its four pictures 20 frames each, then charges at
@@ -73,9 +71,7 @@ void MoveCharger(StageScreen& s, int g, int m) {
     e.EnemyX = e.EnemyX + e.EnemyParamA;
     e.EnemyY = e.EnemyY + e.EnemyParamB;
   }
-  if (e.EnemyX < -30 || e.EnemyX > 630 || e.EnemyY < -30 || e.EnemyY > 510) {
-    s.LeavePlayfield(g, m);
-  }
+  if (OutsidePlayfield(e)) s.LeavePlayfield(g, m);
   if (e.EnemyState == Alive) s.DrawMember(g, m);
   s.CheckMemberHits(g, m);
 }
@@ -141,17 +137,6 @@ void SpawnWanderer(StageScreen& s, int g, int m) {
   }
 }
 
-// The laser towards the ship's quadrant; level with the ship on an axis, the last type again.
-int LaserTowardsShip(const StageScreen& s, const EnemySlot& e) {
-  const int px = s.Game.PlayerX;
-  const int py = s.Game.PlayerY;
-  if (e.EnemyX < px && e.EnemyY < py) return RandomBelow(2) != 0 ? kLaserDown : kLaserRight;
-  if (e.EnemyX > px && e.EnemyY < py) return RandomBelow(2) != 0 ? kLaserDown : kLaserLeft;
-  if (e.EnemyX < px && e.EnemyY > py) return RandomBelow(2) != 0 ? kLaserUp : kLaserRight;
-  if (e.EnemyX > px && e.EnemyY > py) return RandomBelow(2) != 0 ? kLaserUp : kLaserLeft;
-  return s.LastLaserType;
-}
-
 void MoveWanderer(StageScreen& s, int g, int m) {
   EnemySlot& e = s.Enemy[g][m];
   s.EraseMember(g, m);
@@ -165,10 +150,8 @@ void MoveWanderer(StageScreen& s, int g, int m) {
   }
   e.EnemyX = e.EnemyX + 3 * e.EnemyParamB;
   e.EnemyY = e.EnemyY + 3 * e.EnemyParamC;
-  if (RandomBelow(10) == 0) s.LaunchLaser(g, m, LaserTowardsShip(s, e));
-  if (e.EnemyX < -30 || e.EnemyX > 630 || e.EnemyY < -30 || e.EnemyY > 510) {
-    s.LeavePlayfield(g, m);
-  }
+  if (RandomBelow(10) == 0) s.LaunchLaser(g, m, s.LaserTowardsShip(e));
+  if (OutsidePlayfield(e)) s.LeavePlayfield(g, m);
   if (e.EnemyState == Alive) s.DrawMember(g, m);
   s.CheckMemberHits(g, m);
 }

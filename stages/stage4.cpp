@@ -17,21 +17,8 @@ using engine::BossAttack;
 using engine::EnemySlot;
 using engine::Free;
 using engine::StageData;
+using engine::OutsidePlayfield;
 using engine::StageScreen;
-
-bool OffField(const EnemySlot& e) {
-  return e.EnemyX < -30 || e.EnemyX > 630 || e.EnemyY < -30 || e.EnemyY > 510;
-}
-
-// The picture steps on (0..3, round) every `every` frames, counted in EnemyTimer.
-void StepFrames(EnemySlot& e, int every) {
-  e.EnemyTimer = e.EnemyTimer + 1;
-  if (e.EnemyTimer == every) {
-    e.EnemyTimer = 0;
-    e.EnemyFrame = e.EnemyFrame + 1;
-    if (e.EnemyFrame == 4) e.EnemyFrame = 0;
-  }
-}
 
 // A value swinging by 1 between −limit and limit: up while its flag is 0, down while it is 1.
 template <typename Value>
@@ -49,24 +36,6 @@ void Swing(Value& value, double& flag, int limit) {
 bool LeaderAlive(const StageScreen& s, int g, int kind) {
   const EnemySlot& leader = s.Enemy[g][0];
   return leader.EnemyState == Alive && leader.EnemyKind == kind;
-}
-
-// A laser towards the ship's side: vertical or horizontal by one draw, the direction by where
-// the ship is. Exactly level with the ship on an axis, the last laser type of the screen again.
-void LaserTowardsShip(StageScreen& s, int g, int m) {
-  const EnemySlot& e = s.Enemy[g][m];
-  const int px = s.Game.PlayerX;
-  const int py = s.Game.PlayerY;
-  int type = s.LastLaserType;
-  if (e.EnemyX != px && e.EnemyY != py) {
-    const bool vertical = RandomBelow(2) != 0;
-    if (vertical) {
-      type = e.EnemyY < py ? 2 : 3;
-    } else {
-      type = e.EnemyX < px ? 0 : 1;
-    }
-  }
-  s.LaunchLaser(g, m, type);
 }
 
 // The end of every kind's frame: draw it while it is alive, then its hit checks.
@@ -97,7 +66,7 @@ void MoveZigZag(StageScreen& s, int g, int m) {
   EnemySlot& e = s.Enemy[g][m];
   s.EraseMember(g, m);
   e.EnemyX = e.EnemyX + s.ParallaxShift;
-  StepFrames(e, 10);
+  s.StepAnimation(g, m, 10);
   e.EnemyParamA = e.EnemyParamA + 1;
   if (e.EnemyParamA == 25) {
     e.EnemyParamA = -25;
@@ -171,7 +140,7 @@ void MoveLeader(StageScreen& s, int g, int m) {
     e.EnemyY = e.EnemyY + dy;
     if (!LeaderAlive(s, g, 1)) e.EnemyTimer = 1;
   }
-  if (e.EnemyTimer != 0 && OffField(e)) s.LeavePlayfield(g, m);
+  if (e.EnemyTimer != 0 && OutsidePlayfield(e)) s.LeavePlayfield(g, m);
   if (e.EnemyState == Alive) s.DrawMember(g, m);
   const int hpBefore = e.EnemyHP;
   s.CheckMemberHits(g, m);
@@ -208,13 +177,13 @@ void MoveWobbler(StageScreen& s, int g, int m) {
   EnemySlot& e = s.Enemy[g][m];
   s.EraseMember(g, m);
   e.EnemyX = e.EnemyX + s.ParallaxShift;
-  StepFrames(e, 2);
+  s.StepAnimation(g, m, 2);
   Swing(e.EnemyParamB, e.EnemyParamA, 10);
   Swing(e.EnemyParamD, e.EnemyParamC, 10);
   e.EnemyX = e.EnemyX + e.EnemyParamB + RandomBelow(5) - 2;
   e.EnemyY = e.EnemyY + e.EnemyParamD + RandomBelow(2) + 1;
-  if (RandomBelow(10) == 0) LaserTowardsShip(s, g, m);
-  if (OffField(e)) s.LeavePlayfield(g, m);
+  if (RandomBelow(10) == 0) s.LaunchLaser(g, m, s.LaserTowardsShip(e));
+  if (OutsidePlayfield(e)) s.LeavePlayfield(g, m);
   DrawAndCheck(s, g, m);
 }
 
@@ -277,7 +246,7 @@ void MoveSpiralSquad(StageScreen& s, int g, int m) {
   EnemySlot& e = s.Enemy[g][m];
   s.EraseMember(g, m);
   e.EnemyX = e.EnemyX + s.ParallaxShift;
-  StepFrames(e, 3);
+  s.StepAnimation(g, m, 3);
   if (e.EnemyParamA < 4) {
     if (e.EnemyParamA == 0) e.EnemyY = e.EnemyY + 10;
     if (e.EnemyParamA == 1) e.EnemyX = e.EnemyX + 10;
@@ -376,7 +345,7 @@ void MoveColumn(StageScreen& s, int g, int m) {
     default: break;
   }
   // A column that has lost its leader turns no more: its members leave once out of sight.
-  if ((e.EnemyTimer > 9 || !leaderAlive) && OffField(e)) s.LeavePlayfield(g, m);
+  if ((e.EnemyTimer > 9 || !leaderAlive) && OutsidePlayfield(e)) s.LeavePlayfield(g, m);
   DrawAndCheck(s, g, m);
 }
 
@@ -428,7 +397,7 @@ void MoveDasher(StageScreen& s, int g, int m) {
       }
     }
   }
-  if (e.EnemyParamB > 9 && OffField(e)) s.LeavePlayfield(g, m);
+  if (e.EnemyParamB > 9 && OutsidePlayfield(e)) s.LeavePlayfield(g, m);
   DrawAndCheck(s, g, m);
 }
 

@@ -20,39 +20,8 @@ using engine::EnemySlot;
 using engine::Exploding;
 using engine::Free;
 using engine::StageData;
+using engine::OutsidePlayfield;
 using engine::StageScreen;
-
-bool OffField(const EnemySlot& e) {
-  return e.EnemyX < -30 || e.EnemyX > 630 || e.EnemyY < -30 || e.EnemyY > 510;
-}
-
-// The picture steps on (0..3, round) every `every` frames, counted in EnemyTimer.
-void StepFrames(EnemySlot& e, int every) {
-  e.EnemyTimer = e.EnemyTimer + 1;
-  if (e.EnemyTimer == every) {
-    e.EnemyTimer = 0;
-    e.EnemyFrame = e.EnemyFrame + 1;
-    if (e.EnemyFrame == 4) e.EnemyFrame = 0;
-  }
-}
-
-// A laser towards the ship's side: vertical or horizontal by one draw, the direction by where
-// the ship is. Exactly level with the ship on an axis, the last laser type of the screen again.
-void LaserTowardsShip(StageScreen& s, int g, int m) {
-  const EnemySlot& e = s.Enemy[g][m];
-  const int px = s.Game.PlayerX;
-  const int py = s.Game.PlayerY;
-  int type = s.LastLaserType;
-  if (e.EnemyX != px && e.EnemyY != py) {
-    const bool vertical = RandomBelow(2) != 0;
-    if (vertical) {
-      type = e.EnemyY < py ? 2 : 3;
-    } else {
-      type = e.EnemyX < px ? 0 : 1;
-    }
-  }
-  s.LaunchLaser(g, m, type);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Kind 0, laser diver: drops to the wave's height, slants down 100 more pixels, fires a laser
@@ -202,8 +171,8 @@ void MoveWanderer(StageScreen& s, int g, int m) {
     e.EnemyParamC = RandomBelow(4);
     e.EnemyParamB = 10 + RandomBelow(10);
   }
-  if (RandomBelow(10) == 0) LaserTowardsShip(s, g, m);
-  if (OffField(e)) s.LeavePlayfield(g, m);
+  if (RandomBelow(10) == 0) s.LaunchLaser(g, m, s.LaserTowardsShip(e));
+  if (OutsidePlayfield(e)) s.LeavePlayfield(g, m);
   if (e.EnemyState == Alive) s.DrawMember(g, m);
   const int hpBefore = e.EnemyHP;
   s.CheckMemberHits(g, m);
@@ -319,7 +288,7 @@ void MoveSplitter(StageScreen& s, int g, int m) {
   EnemySlot& e = s.Enemy[g][m];
   s.EraseMember(g, m);
   e.EnemyX = e.EnemyX + s.ParallaxShift;
-  StepFrames(e, 3);
+  s.StepAnimation(g, m, 3);
   if (e.EnemyParamA == 0) {
     e.EnemyY = e.EnemyY + 3;
   } else {

@@ -17,13 +17,10 @@ using engine::CInt;
 using engine::EnemySlot;
 using engine::Free;
 using engine::StageData;
+using engine::OutsidePlayfield;
 using engine::StageScreen;
 
 constexpr int kLaserDown = 2;
-
-bool Outside(const EnemySlot& e) {
-  return e.EnemyX < -30 || e.EnemyX > 630 || e.EnemyY < -30 || e.EnemyY > 510;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Kind 0, armoured diver: slants down; every hit throws it back up and reverses its slant, and
@@ -231,7 +228,7 @@ void MoveCircler(StageScreen& s, int g, int m) {
   }
   e.EnemyX = e.EnemyX + e.EnemyParamC;
   e.EnemyY = e.EnemyY + e.EnemyParamE + 2;
-  if (e.EnemyParamA == 1 && Outside(e)) s.LeavePlayfield(g, m);
+  if (e.EnemyParamA == 1 && OutsidePlayfield(e)) s.LeavePlayfield(g, m);
   // Released once only, even when it is out on both counts.
   if (e.EnemyState == Alive && e.EnemyY > 550) s.LeavePlayfield(g, m);
   if (e.EnemyState == Alive) s.DrawMember(g, m);
@@ -340,7 +337,7 @@ void MoveCarrier(StageScreen& s, int g, int m) {
     e.EnemyX = e.EnemyX + e.EnemyParamA;
     e.EnemyY = e.EnemyY + e.EnemyParamB;
   }
-  if (Outside(e)) s.LeavePlayfield(g, m);
+  if (OutsidePlayfield(e)) s.LeavePlayfield(g, m);
   if (e.EnemyState == Alive) s.DrawMember(g, m);
   s.CheckMemberHits(g, m);
   // Left, destroyed or rammed the ship.
@@ -381,7 +378,7 @@ void MovePhantom(StageScreen& s, int g, int m) {
   const double divisor = kDivisor[e.EnemyFrame >= 0 && e.EnemyFrame <= 3 ? e.EnemyFrame : 3];
   e.EnemyX = e.EnemyX + e.EnemyParamA / divisor;
   e.EnemyY = e.EnemyY + e.EnemyParamB / divisor;
-  if (Outside(e)) s.LeavePlayfield(g, m);
+  if (OutsidePlayfield(e)) s.LeavePlayfield(g, m);
   if (e.EnemyState == Alive) s.DrawMember(g, m);
   s.CheckMemberHits(g, m);
 }

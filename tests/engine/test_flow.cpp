@@ -254,6 +254,59 @@ TEST_F(Flow, FramePauseAndFreeSlotDelayAreCounted) {
   EXPECT_EQ(host::ReferenceNanos() - before, counts * host::kBusyCountCostNs + host::kEventPumpCostNs);
 }
 
+// Every slot of stages 1 to 6 holds its own stage's file (a picture of another stage in its place
+// is a fault), with the stage's score table, kinds and boss.
+TEST_F(Flow, EveryStageLoadsItsOwnPicturesScoresAndBoss) {
+  struct Case {
+    ScreenId screen;
+    const char* folder;
+    const char* landmark;
+    const char* boss;
+    std::vector<int> scores;
+    engine::BossAttack attack;
+    bool bossLasers;
+  };
+  const Case cases[] = {
+      {ScreenId::Form2, "stage1", "モアイ像.JPG", "ボス1.JPG", {30, 30, 40, 40, 30, 50},
+       engine::BossAttack::Spray, false},
+      {ScreenId::Form3, "stage2", "自由の女神.JPG", "ボス２.JPG", {120, 100, 150, 180, 220, 80},
+       engine::BossAttack::Spray, false},
+      {ScreenId::Form4, "stage3", "バラの花.JPG", "ボス３.JPG", {50, 40, 120, 150, 300, 180},
+       engine::BossAttack::Fan, false},
+      {ScreenId::Form5, "stage4", "アリジゴク.JPG", "ボス４.JPG", {60, 250, 180, 150, 200, 40},
+       engine::BossAttack::Fan, false},
+      {ScreenId::Form6, "stage5", "大仏.JPG", "ボス５.JPG", {80, 120, 400, 250, 300, 180},
+       engine::BossAttack::Spray, true},
+      {ScreenId::Form7, "stage6", "ダルマ.JPG", "ボス６.JPG", {180, 220, 60, 150, 300, 120},
+       engine::BossAttack::Fan, true},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    engine::StageScreen& s = Load(c.screen);
+    const std::string folder = c.folder;
+    std::vector<std::pair<const host::Picture*, std::string>> slots = {
+        {&s.Picture6, folder + "/" + c.landmark}, {&s.Picture16, folder + "/" + c.boss}};
+    for (int k = 0; k < 6; k++) {
+      for (int f = 0; f < 4; f++) {
+        slots.push_back({&s.PictureKind[k][f], folder + "/敵" + std::to_string(k + 1) + "-" +
+                                                   std::to_string(f) + ".JPG"});
+      }
+      EXPECT_NE(s.Data.kindHandler[k], nullptr) << folder << " kind " << k;
+      EXPECT_NE(s.Data.spawner[k], nullptr) << folder << " kind " << k;
+    }
+    for (const auto& [slot, file] : slots) {
+      host::Picture expected;
+      std::string error;
+      ASSERT_TRUE(host::LoadPicture(file, expected, error)) << error;
+      EXPECT_EQ(slot->Pixels(), expected.Pixels()) << file;
+    }
+    EXPECT_EQ(std::vector<int>(s.ScoreByKind, s.ScoreByKind + 6), c.scores) << folder;
+    EXPECT_EQ(s.Data.bossAttack, c.attack) << folder;
+    EXPECT_EQ(s.Data.bossLasers, c.bossLasers) << folder;
+    TearDown();
+  }
+}
+
 // Form2 hands over to Form3: the music stops, Form3's set-up closes Form2, and the missiles and
 // bells in flight fly on at the same place.
 TEST_F(Flow, HandOverToTheNextStage) {

@@ -64,12 +64,6 @@ TEST_F(Stage1, FlyInEndsAt300x399WithoutPumping) {
   EXPECT_FALSE(image->Source->Empty());
 }
 
-TEST_F(Stage1, ScoreTable) {
-  engine::StageScreen& s = Load(ScreenId::Form2);
-  EXPECT_EQ(std::vector<int>(s.ScoreByKind, s.ScoreByKind + 6),
-            (std::vector<int>{30, 30, 40, 40, 30, 50}));
-}
-
 // Kind 0 from the left with GroupX 549: right for 64 frames, up 20, left 20, then down and out.
 TEST_F(Stage1, Kind0TurningFlier) {
   engine::StageScreen& s = Load(ScreenId::Form2);

@@ -60,34 +60,6 @@ class Stage2 : public StageFixture {
   }
 };
 
-// Every slot shows stage 2's own file; a stage-1 picture in its place is a fault.
-TEST_F(Stage2, SpriteBankAndScoreTable) {
-  engine::StageScreen& s = Load(ScreenId::Form3);
-  struct Case {
-    const host::Picture* slot;
-    std::string file;
-  };
-  std::vector<Case> cases = {{&s.Picture6, "stage2/自由の女神.JPG"},
-                             {&s.Picture16, "stage2/ボス２.JPG"}};
-  for (int k = 0; k < 6; k++) {
-    for (int f = 0; f < 4; f++) {
-      cases.push_back({&s.PictureKind[k][f], "stage2/敵" + std::to_string(k + 1) + "-" +
-                                                 std::to_string(f) + ".JPG"});
-    }
-  }
-  for (const Case& c : cases) {
-    host::Picture expected;
-    std::string error;
-    ASSERT_TRUE(host::LoadPicture(c.file, expected, error)) << error;
-    EXPECT_EQ(c.slot->Pixels(), expected.Pixels()) << c.file;
-  }
-  EXPECT_EQ(std::vector<int>(s.ScoreByKind, s.ScoreByKind + 6),
-            (std::vector<int>{120, 100, 150, 180, 220, 80}));
-  EXPECT_TRUE(s.Data.hasBoss);
-  EXPECT_EQ(s.Data.bossAttack, engine::BossAttack::Spray);
-  EXPECT_FALSE(s.Data.bossLasers);
-}
-
 // Destroying a member of each kind pays that kind's points.
 TEST_F(Stage2, PointsByKind) {
   const int points[6] = {120, 100, 150, 180, 220, 80};

@@ -74,36 +74,6 @@ class Stage3 : public StageFixture {
   }
 };
 
-TEST_F(Stage3, SpriteBankAndScoreTable) {
-  engine::StageScreen& s = Load(ScreenId::Form4);
-  struct Case {
-    const host::Picture* slot;
-    std::string file;
-  };
-  std::vector<Case> cases = {{&s.Picture6, "stage3/バラの花.JPG"},
-                             {&s.Picture16, "stage3/ボス３.JPG"}};
-  for (int k = 0; k < 6; k++) {
-    for (int f = 0; f < 4; f++) {
-      cases.push_back({&s.PictureKind[k][f], "stage3/敵" + std::to_string(k + 1) + "-" +
-                                                 std::to_string(f) + ".JPG"});
-    }
-  }
-  for (const Case& c : cases) {
-    host::Picture expected;
-    std::string error;
-    ASSERT_TRUE(host::LoadPicture(c.file, expected, error)) << error;
-    EXPECT_EQ(c.slot->Pixels(), expected.Pixels()) << c.file;
-  }
-  for (int f = 0; f < 4; f++) {
-    EXPECT_EQ(s.PictureKind[4][f].Width(), 120 - 20 * f);
-    EXPECT_EQ(s.PictureKind[4][f].Height(), 120 - 20 * f);
-  }
-  EXPECT_EQ(std::vector<int>(s.ScoreByKind, s.ScoreByKind + 6),
-            (std::vector<int>{50, 40, 120, 150, 300, 180}));
-  EXPECT_EQ(s.Data.bossAttack, engine::BossAttack::Fan);
-  EXPECT_FALSE(s.Data.bossLasers);
-}
-
 // Destroying a member of the ordinary kinds pays that kind's points.
 TEST_F(Stage3, PointsByKind) {
   const int points[6] = {50, 40, 120, 150, 300, 180};

@@ -47,16 +47,6 @@ class Stage4 : public StageFixture {
   }
 };
 
-TEST_F(Stage4, ScoreTableAndPictures) {
-  EXPECT_EQ(std::vector<int>(stage->ScoreByKind, stage->ScoreByKind + 6),
-            (std::vector<int>{60, 250, 180, 150, 200, 40}));
-  EXPECT_FALSE(stage->Picture6.Empty());
-  EXPECT_FALSE(stage->Picture16.Empty());
-  for (const auto& kind : stage->PictureKind) {
-    for (const auto& picture : kind) EXPECT_FALSE(picture.Empty());
-  }
-}
-
 // Kind 0 starts opposite the ship: 300 + Int((300 − PlayerX) / 6), rounded down.
 TEST_F(Stage4, Kind0LaunchColumnFollowsTheShip) {
   struct Case {

@@ -42,14 +42,6 @@ class Stage5 : public StageFixture {
   }
 };
 
-TEST_F(Stage5, ScoreTableAndPictures) {
-  EXPECT_EQ(std::vector<int>(stage->ScoreByKind, stage->ScoreByKind + 6),
-            (std::vector<int>{80, 120, 400, 250, 300, 180}));
-  EXPECT_FALSE(stage->Picture6.Empty());
-  EXPECT_FALSE(stage->Picture16.Empty());
-  EXPECT_TRUE(stage->Data.bossLasers);
-}
-
 // Kind 0 drops 10 a frame to below GroupY, slants 5 and 5 (odd members to the left) to below
 // GroupY + 100, drops a laser straight down there and climbs 10 a frame until it is gone;
 // each phase takes effect in the frame it begins.

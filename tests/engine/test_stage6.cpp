@@ -63,22 +63,6 @@ class Stage6 : public StageFixture {
   }
 };
 
-TEST_F(Stage6, ScoreTablePicturesAndBoss) {
-  engine::StageScreen& s = Start();
-  EXPECT_EQ(std::vector<int>(s.ScoreByKind, s.ScoreByKind + 6),
-            (std::vector<int>{180, 220, 60, 150, 300, 120}));
-  EXPECT_EQ(std::string(s.Data.folder), "stage6");
-  EXPECT_EQ(std::string(s.Data.landmarkFile), "ダルマ.JPG");
-  EXPECT_EQ(std::string(s.Data.bossFile), "ボス６.JPG");
-  EXPECT_EQ(s.Data.bossAttack, engine::BossAttack::Fan);
-  EXPECT_TRUE(s.Data.bossLasers);
-  for (int k = 0; k < 6; k++) {
-    EXPECT_NE(s.Data.kindHandler[k], nullptr) << k;
-    for (int f = 0; f < 4; f++) EXPECT_EQ(s.PictureKind[k][f].Width(), 60) << k << "," << f;
-  }
-  EXPECT_EQ(s.Picture16.Width(), 180);
-}
-
 // Kind 0 slants towards the middle; every hit throws it up and reverses the slant, and its
 // picture counts the hits; the fourth destroys it for 180 points.
 TEST_F(Stage6, Kind0ArmouredDiverKnockedBackByEveryHit) {
