@@ -221,16 +221,25 @@ class Simulator : public bellfire::ScreenObserver {
     if (last) Finish(0);
   }
 
+  // Screen values are set when the screen that has them starts its loop: the title's on the title,
+  // a stage's on the first stage screen. A name that the first stage screen does not know either is
+  // a bad argument.
   void LoopStarting(host::Form& form) {
     if (setsApplied_) return;
-    setsApplied_ = true;
     auto* screen = static_cast<bellfire::Screen*>(&form);
-    for (const auto& a : o_.sets) {
-      if (IsGameStateName(screens_.Game(), a)) continue;
+    const bool stage = screen->Id() != ScreenId::Form1;
+    if (stage) setsApplied_ = true;
+    for (std::size_t i = 0; i < o_.sets.size(); ++i) {
+      const bellfire::sim::Assignment& a = o_.sets[i];
+      if (applied_.count(i) != 0 || IsGameStateName(screens_.Game(), a)) continue;
       bellfire::sim::Setter setter(a);
       screen->VisitState(setter);
-      if (!setter.Found()) BadArgument("unknown name in --set: " + a.text);
       if (setter.BadValue()) BadArgument("bad value in --set: " + a.text);
+      if (setter.Found()) {
+        applied_.insert(i);
+      } else if (stage || !o_.follow) {
+        BadArgument("unknown name in --set: " + a.text);
+      }
     }
   }
 
@@ -344,6 +353,7 @@ class Simulator : public bellfire::ScreenObserver {
   host::headless::HeadlessBackend& backend_;
   bellfire::Screens& screens_;
   bool setsApplied_ = false;
+  std::set<std::size_t> applied_;
   long lastFrame_ = 0;
   long lastPrinted_ = -1;
 };

@@ -74,6 +74,19 @@ TEST(SimSet, GameValuesBeforeTheFirstScreen) {
   EXPECT_EQ(run.frames[0]["stage"]["MoveY"].Int(), 1);
 }
 
+TEST(SimSet, StageValuesWaitForTheFirstStageScreen) {
+  const std::string keys = WriteScratchFile("keys.txt", "2 down Space\n3 up Space\n");
+  const SimResult run = RunSim({"--keys", keys, "--follow", "--set", "StageClock=2999", "--set",
+                                "MoveY=1", "--frames", "10", "--dump", "1,10"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  ASSERT_EQ(run.frames.size(), 2u);
+  // The title's own value is set on the title: its selector starts on OFF.
+  EXPECT_EQ(run.frames[0]["game"]["SoundSwitch"].text, "OFF");
+  EXPECT_EQ(run.frames[1]["screen"].text, "Form2");
+  // Set just before Form2's first frame (frame 4), then counted in frames 4 to 10.
+  EXPECT_EQ(run.frames[1]["stage"]["StageClock"].Int(), 2999 + 7);
+}
+
 TEST(SimArguments, BadOnesAreRefusedWithOneLineNamingThem) {
   const std::string badKeys = WriteScratchFile("bad-keys.txt", "3 down Shift\n");
   const std::string badFrame = WriteScratchFile("bad-frame.txt", "three down Space\n");
