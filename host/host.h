@@ -52,9 +52,6 @@ class Picture {
   // the first (a speed bar longer than its box keeps its red part).
   void FillBox(int x1, int y1, int x2, int y2, Colour colour);
 
-  // Scaled copy (nearest neighbour) of `source` into the box (x, y, width, height).
-  void StretchBlt(const Picture& source, int x, int y, int width, int height);
-
   // 64-bit FNV-1a hash of the pixels.
   std::uint64_t Hash() const;
 

@@ -11,11 +11,6 @@ const char* ScreenName(ScreenId id) {
   return kNames[static_cast<int>(id)];
 }
 
-int StageNumber(ScreenId id) {
-  const int n = static_cast<int>(id);
-  return n >= static_cast<int>(ScreenId::Form2) ? n - 1 : 0;
-}
-
 ScreenId StageScreen(int stage) { return static_cast<ScreenId>(stage + 1); }
 
 Screen::Screen(ScreenId id, Screens& screens)

@@ -17,8 +17,6 @@ class StateVisitor;
 enum class ScreenId { End = 0, Form1, Form2, Form3, Form4, Form5, Form6, Form7, Form8 };
 
 const char* ScreenName(ScreenId id);
-// Form2 is stage 1, ... Form8 is stage 7; 0 for the title and End.
-int StageNumber(ScreenId id);
 ScreenId StageScreen(int stage);
 
 class Screens;

@@ -45,21 +45,6 @@ void Picture::FillBox(int x1, int y1, int x2, int y2, Colour colour) {
   }
 }
 
-void Picture::StretchBlt(const Picture& source, int x, int y, int width, int height) {
-  if (source.Empty() || width <= 0 || height <= 0) return;
-  for (int row = 0; row < height; ++row) {
-    const long long ty = static_cast<long long>(y) + row;
-    if (ty < 0 || ty >= height_) continue;
-    const int sy = static_cast<int>(static_cast<long long>(row) * source.height_ / height);
-    for (int col = 0; col < width; ++col) {
-      const long long tx = static_cast<long long>(x) + col;
-      if (tx < 0 || tx >= width_) continue;
-      const int sx = static_cast<int>(static_cast<long long>(col) * source.width_ / width);
-      Row(static_cast<int>(ty))[tx] = source.At(sx, sy);
-    }
-  }
-}
-
 std::uint64_t Picture::Hash() const {
   std::uint64_t hash = 1469598103934665603ULL;
   for (Colour pixel : pixels_) {

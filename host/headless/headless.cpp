@@ -34,12 +34,6 @@ const Picture* HeadlessBackend::Playfield() const {
   return nullptr;
 }
 
-std::vector<std::string> HeadlessBackend::OpenFormNames() const {
-  std::vector<std::string> names;
-  for (Form* form : open_) names.push_back(form->Name());
-  return names;
-}
-
 void HeadlessBackend::ShowForm(Form& form) {
   if (std::find(open_.begin(), open_.end(), &form) == open_.end()) open_.push_back(&form);
   shown_ = &form;

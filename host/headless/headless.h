@@ -61,7 +61,6 @@ class HeadlessBackend : public Backend, private MusicOutput {
   Form* ShownForm() const { return shown_; }
   // Picture1 of the shown form (its first picture box), or null.
   const Picture* Playfield() const;
-  std::vector<std::string> OpenFormNames() const;
 
   // --- Backend ---
   void ShowForm(Form& form) override;
