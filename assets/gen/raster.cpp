@@ -243,12 +243,20 @@ void text_path_centered(cairo_t* cr, const std::string& utf8, double cx, double 
 }
 
 // ---------------------------------------------------------------- JPEG
+//
+// Sprites are copied opaquely onto a black playfield, so their black must decode to exactly
+// 0. The pictures are stored in RGB (no colour conversion to round), 4:4:4, at quality 100
+// (every quantiser 1), and their DCT coefficients are computed here rather than by the encoder:
+// every channel that is 0 is aimed a few levels below black, so that the small rounding of the
+// decoder's inverse DCT lands below 0 and is clipped to exactly 0. Everything else decodes
+// within a level or two of its value.
 
 namespace {
 
-// Largest channel value a black pixel sharing an 8x8 block with a shape may decode to
-// (JPEG colour rounding; invisible). Blocks without a shape decode to exactly 0.
-constexpr int kBackgroundTrace = 3;
+// How far below black a 0 channel is aimed.
+constexpr double kBlackFloor = 6;
+// How far any other channel may decode from its value (checked; the build fails otherwise).
+constexpr int kLargestError = 4;
 
 [[noreturn]] void jpeg_fail(j_common_ptr info) {
   char msg[JMSG_LENGTH_MAX];
@@ -270,9 +278,9 @@ struct Decoder {
   ~Decoder() { jpeg_destroy_decompress(&info); }
 };
 
-std::vector<uint8_t> decode(const std::vector<uint8_t>& bytes, J_DCT_METHOD method, J_COLOR_SPACE space) {
+std::vector<uint8_t> decode(const std::vector<uint8_t>& bytes, J_DCT_METHOD method) {
   Decoder d(bytes);
-  d.info.out_color_space = space;
+  d.info.out_color_space = JCS_RGB;
   d.info.dct_method = method;
   jpeg_start_decompress(&d.info);
   std::vector<uint8_t> out(static_cast<size_t>(d.info.output_width) * d.info.output_height * 3);
@@ -284,6 +292,7 @@ std::vector<uint8_t> decode(const std::vector<uint8_t>& bytes, J_DCT_METHOD meth
   return out;
 }
 
+// A plain RGB JPEG of the picture: it gives the file its layout (tables, block counts).
 std::vector<uint8_t> compress(const std::vector<uint8_t>& rgb, int w, int h, int quality) {
   jpeg_compress_struct info{};
   jpeg_error_mgr err{};
@@ -298,13 +307,13 @@ std::vector<uint8_t> compress(const std::vector<uint8_t>& rgb, int w, int h, int
   info.input_components = 3;
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
+  jpeg_set_colorspace(&info, JCS_RGB);
   jpeg_set_quality(&info, quality, TRUE);
   for (int c = 0; c < info.num_components; ++c) {
-    info.comp_info[c].h_samp_factor = 1;  // 4:4:4, no colour bleeding into the black
+    info.comp_info[c].h_samp_factor = 1;
     info.comp_info[c].v_samp_factor = 1;
   }
   info.dct_method = JDCT_ISLOW;
-  info.optimize_coding = TRUE;
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(&rgb[static_cast<size_t>(info.next_scanline) * w * 3]);
@@ -317,52 +326,48 @@ std::vector<uint8_t> compress(const std::vector<uint8_t>& rgb, int w, int h, int
   return out;
 }
 
-// Adds a pixel-domain correction (per component: Y, Cb, Cr; w*h*3 values) to the
-// file's quantised coefficients and rewrites it losslessly from them. Only blocks with
-// a non-zero correction are touched.
-std::vector<uint8_t> correct_blocks(const std::vector<uint8_t>& bytes, const std::vector<double>& delta, int w, int h) {
-  static double basis[8][8];  // basis[u][x] = C(u)/2 * cos((2x+1) u pi / 16)
+// basis[u][x] = C(u)/2 * cos((2x+1) u pi / 16): the 8-point DCT of the JPEG standard.
+const double (&Basis())[8][8] {
+  static double basis[8][8];
   static bool ready = false;
   if (!ready) {
     for (int u = 0; u < 8; ++u)
-      for (int x = 0; x < 8; ++x) basis[u][x] = (u == 0 ? std::sqrt(0.5) : 1.0) / 2 * std::cos((2 * x + 1) * u * M_PI / 16);
+      for (int x = 0; x < 8; ++x)
+        basis[u][x] = (u == 0 ? std::sqrt(0.5) : 1.0) / 2 * std::cos((2 * x + 1) * u * M_PI / 16);
     ready = true;
   }
+  return basis;
+}
+
+// Rewrites the file's coefficients from the picture itself, with black aimed below 0.
+std::vector<uint8_t> with_own_coefficients(const std::vector<uint8_t>& bytes,
+                                           const std::vector<uint8_t>& rgb, int w, int h) {
+  const double(&basis)[8][8] = Basis();
   Decoder d(bytes);
   jvirt_barray_ptr* coefs = jpeg_read_coefficients(&d.info);
   for (int c = 0; c < 3; ++c) {
     jpeg_component_info* comp = &d.info.comp_info[c];
     const UINT16* q = comp->quant_table->quantval;
     for (JDIMENSION by = 0; by < comp->height_in_blocks; ++by) {
-      JBLOCKARRAY row = (*d.info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&d.info), coefs[c], by, 1, TRUE);
+      JBLOCKARRAY row = (*d.info.mem->access_virt_barray)(
+          reinterpret_cast<j_common_ptr>(&d.info), coefs[c], by, 1, TRUE);
       for (JDIMENSION bx = 0; bx < comp->width_in_blocks; ++bx) {
         double blk[8][8];
-        bool any = false;
         for (int y = 0; y < 8; ++y)
           for (int x = 0; x < 8; ++x) {
-            int px = bx * 8 + x, py = by * 8 + y;
-            blk[y][x] = (px < w && py < h) ? delta[(static_cast<size_t>(py) * w + px) * 3 + c] : 0.0;
-            any |= blk[y][x] != 0;
+            // Past the picture's edge the encoder repeats the last row and column.
+            const int px = std::min<int>(bx * 8 + x, w - 1);
+            const int py = std::min<int>(by * 8 + y, h - 1);
+            const int value = rgb[(static_cast<size_t>(py) * w + px) * 3 + c];
+            blk[y][x] = (value == 0 ? -kBlackFloor : value) - 128.0;
           }
-        if (!any) continue;
-        double best = 0;
-        int best_k = -1, best_sign = 0;
-        bool changed = false;
         for (int v = 0; v < 8; ++v)
           for (int u = 0; u < 8; ++u) {
             double f = 0;
             for (int y = 0; y < 8; ++y)
               for (int x = 0; x < 8; ++x) f += basis[v][y] * basis[u][x] * blk[y][x];
-            double units = f / q[v * 8 + u];
-            long r = std::lround(units);
-            if (r != 0) {
-              row[0][bx][v * 8 + u] = static_cast<JCOEF>(row[0][bx][v * 8 + u] + r);
-              changed = true;
-            }
-            if (std::abs(units) > best) best = std::abs(units), best_k = v * 8 + u, best_sign = units > 0 ? 1 : -1;
+            row[0][bx][v * 8 + u] = static_cast<JCOEF>(std::lround(f / q[v * 8 + u]));
           }
-        // A correction too small to survive rounding still moves the strongest coefficient by one.
-        if (!changed && best_k >= 0) row[0][bx][best_k] = static_cast<JCOEF>(row[0][bx][best_k] + best_sign);
       }
     }
   }
@@ -388,31 +393,17 @@ std::vector<uint8_t> correct_blocks(const std::vector<uint8_t>& bytes, const std
 }  // namespace
 
 std::vector<uint8_t> encode_jpeg(const std::vector<uint8_t>& rgb, int w, int h, int quality) {
-  std::vector<uint8_t> bytes = compress(rgb, w, h, quality);
-  const size_t n = static_cast<size_t>(w) * h;
-  auto is_black = [&](size_t i) { return (rgb[i * 3] | rgb[i * 3 + 1] | rgb[i * 3 + 2]) == 0; };
-  // Blocks that mix a shape with black come out of the encoder with a trace of noise in
-  // their black part. Pull the brightness of those black pixels down to zero (a few
-  // rounds on the coefficients); what remains is colour rounding of a level or two.
-  for (int round = 0; round < 4; ++round) {
-    std::vector<double> delta(n * 3, 0.0);
-    bool bright = false;
-    for (J_DCT_METHOD m : {JDCT_ISLOW, JDCT_FLOAT}) {
-      std::vector<uint8_t> ycc = decode(bytes, m, JCS_YCbCr);
-      for (size_t i = 0; i < n; ++i)
-        if (is_black(i) && ycc[i * 3] > 0) delta[i * 3] = std::min(delta[i * 3], -(ycc[i * 3] + 0.6)), bright = true;
-    }
-    if (!bright) break;
-    bytes = correct_blocks(bytes, delta, w, h);
-  }
-  int worst = 0;
+  const std::vector<uint8_t> bytes = with_own_coefficients(compress(rgb, w, h, quality), rgb, w, h);
+  // Checked with both of the decoder's exact inverse DCTs.
   for (J_DCT_METHOD m : {JDCT_ISLOW, JDCT_FLOAT}) {
-    std::vector<uint8_t> px = decode(bytes, m, JCS_RGB);
-    for (size_t i = 0; i < n; ++i)
-      if (is_black(i)) worst = std::max({worst, static_cast<int>(px[i * 3]), static_cast<int>(px[i * 3 + 1]), static_cast<int>(px[i * 3 + 2])});
+    const std::vector<uint8_t> px = decode(bytes, m);
+    for (size_t i = 0; i < px.size(); ++i) {
+      const bool black = rgb[i] == 0;
+      if (black ? px[i] != 0 : std::abs(px[i] - rgb[i]) > kLargestError) {
+        throw std::runtime_error("a picture does not decode to what was drawn");
+      }
+    }
   }
-  if (std::getenv("BELLFIRE_ASSETGEN_DEBUG")) std::fprintf(stderr, "%dx%d: worst background pixel %d\n", w, h, worst);
-  if (worst > kBackgroundTrace) throw std::runtime_error("a picture's black background does not stay black in JPEG");
   return bytes;
 }
 

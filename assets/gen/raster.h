@@ -83,10 +83,9 @@ void text_path_centered(cairo_t* cr, const std::string& utf8, double cx, double 
 
 // --- Output.
 
-// Encodes RGB bytes as a baseline JPEG (4:4:4, no colour smearing). Black areas decode
-// to exactly RGB(0,0,0); inside an 8x8 block shared with a shape, black pixels are
-// pulled down to at most a trace of 3 levels (checked by decoding; the build fails
-// otherwise).
+// Encodes RGB bytes as a baseline JPEG (RGB, 4:4:4). Every channel that is 0 decodes to
+// exactly 0, also next to a shape; every other within a few levels (checked by decoding; the
+// build fails otherwise).
 std::vector<uint8_t> encode_jpeg(const std::vector<uint8_t>& rgb, int w, int h, int quality);
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -116,20 +116,19 @@ TEST(Pictures, EveryPictureHasItsSizeAndABlackSurround) {
     ASSERT_TRUE(load(e.file, im)) << "missing or unreadable";
     ASSERT_EQ(im.w, e.w);
     ASSERT_EQ(im.h, e.h);
-    // A two-pixel ring around the picture is black: exactly 0, or where an 8x8 JPEG
-    // block also holds part of the drawing, a rounding trace of at most 3 levels.
-    const int ring = 2, trace = 3;
-    EXPECT_LE(brightest(im, 0, 0, im.w, ring), trace) << "top edge";
-    EXPECT_LE(brightest(im, 0, im.h - ring, im.w, im.h), trace) << "bottom edge";
+    // A two-pixel ring around the picture is pure black, RGB(0,0,0).
+    const int ring = 2;
+    EXPECT_EQ(brightest(im, 0, 0, im.w, ring), 0) << "top edge";
+    EXPECT_EQ(brightest(im, 0, im.h - ring, im.w, im.h), 0) << "bottom edge";
     if (e.sides_black) {
-      EXPECT_LE(brightest(im, 0, 0, ring, im.h), trace) << "left edge";
-      EXPECT_LE(brightest(im, im.w - ring, 0, im.w, im.h), trace) << "right edge";
+      EXPECT_EQ(brightest(im, 0, 0, ring, im.h), 0) << "left edge";
+      EXPECT_EQ(brightest(im, im.w - ring, 0, im.w, im.h), 0) << "right edge";
     }
-    // No grey fringe: next to a shape the background may keep a trace of JPEG rounding
-    // (at most 3 levels, invisible), and the drawing's own edges start well above that.
+    // No grey fringe or block noise: around the drawing the background is pure black, and
+    // the drawing's own edges start well above black.
     int fringe = 0;
     for (int y = 0; y < im.h; ++y)
-      for (int x = 0; x < im.w; ++x) fringe += im.max_channel(x, y) >= 4 && im.max_channel(x, y) <= 10;
+      for (int x = 0; x < im.w; ++x) fringe += im.max_channel(x, y) >= 1 && im.max_channel(x, y) <= 6;
     EXPECT_EQ(fringe, 0) << "dim grey pixels around the drawing";
     // And there is something to see.
     EXPECT_GE(brightest(im, 0, 0, im.w, im.h), 96);
