@@ -157,10 +157,7 @@ bool StageScreen::SetUpScreen() {
   for (int k = 0; k < 6; k++) ScoreByKind[k] = Data.scoreByKind[k];
   // 7. The window, placed as the title screen places it.
   host::Show(*this);
-  const int screenWidth = host::ScreenWidthTwips();
-  const int left = screenWidth / 2 - 4500;
-  const int top = screenWidth == 9600 ? 0 : host::ScreenHeightTwips() / 2 - 3850;
-  host::Move(*this, left, top, 9000, 7700);
+  PlaceWindow(*this);
   // 8. The playfield and the status line.
   Picture1.Left = 0;
   Picture1.Top = 0;

@@ -60,6 +60,10 @@ class Screens {
   Screen* current_ = nullptr;
 };
 
+// Shows where every screen's window goes (twips): centred, or at the top of a 640-pixel-wide
+// screen.
+void PlaceWindow(host::Form& form);
+
 // Defined with the screens themselves.
 std::unique_ptr<Screen> MakeScreen(ScreenId id, Screens& screens);
 

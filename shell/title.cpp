@@ -18,17 +18,8 @@ void LoadBuiltIn(const unsigned char* data, unsigned long size, host::PictureBox
   box.SizeToPicture();
 }
 
-int Twips(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 }  // namespace
-
-void PlaceWindow(host::Form& form) {
-  const double screenWidth = host::ScreenWidthTwips();
-  const double screenHeight = host::ScreenHeightTwips();
-  const double left = screenWidth / 2 - 4500;
-  const double top = host::ScreenWidthTwips() == 9600 ? 0 : screenHeight / 2 - 3850;
-  host::Move(form, Twips(left), Twips(top), 9000, 7700);
-}
 
 Form1::Form1(Screens& screens) : Screen(ScreenId::Form1, screens) {
   LoadBuiltIn(assets::kTitlePictureJpeg, assets::kTitlePictureJpegSize, Picture1);

@@ -35,7 +35,4 @@ class Form1 : public Screen {
   int PollCount = 0;
 };
 
-// Placement of a screen's window (twips): centred, or at the top of a 640-pixel-wide screen.
-void PlaceWindow(host::Form& form);
-
 }  // namespace bellfire
