@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "host/sdl/audio.h"
+#include "host/sdl/controllers.h"
 #include "host/sdl/screen.h"
 
 namespace host::sdl {
@@ -113,11 +114,13 @@ class SdlBackend : public Backend {
     windowless_ = driver != nullptr &&
                   (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
     SDL_StopTextInput();  // plain key events, no input method in the way
+    controllers_ = std::make_unique<Controllers>();
     audio_ = std::make_unique<Audio>();
     return true;
   }
 
   ~SdlBackend() override {
+    controllers_.reset();
     audio_.reset();
     screen_.reset();
     if (sdlStarted_) SDL_Quit();
@@ -214,12 +217,21 @@ class SdlBackend : public Backend {
         if (event.key.keysym.sym == SDLK_F4 && (event.key.keysym.mod & KMOD_ALT) != 0) {
           form->Command1_Click();
         } else if (const int vk = VirtualKey(event.key.keysym); vk != 0) {
-          form->picture1_keydown(vk, 0);
+          SendKey(form, vk, true);
         }
         break;
       case SDL_KEYUP:
-        if (form == nullptr) break;
-        if (const int vk = VirtualKey(event.key.keysym); vk != 0) form->picture1_keyup(vk, 0);
+        if (const int vk = VirtualKey(event.key.keysym); vk != 0) SendKey(form, vk, false);
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_CONTROLLERAXISMOTION:
+        // A pad plays the keys it stands for; its state is kept even while no screen is shown.
+        for (const Controllers::KeyChange& key : controllers_->Handle(event)) {
+          SendKey(form, key.virtualKey, key.down);
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (form != nullptr && event.button.button == SDL_BUTTON_LEFT) {
@@ -249,6 +261,16 @@ class SdlBackend : public Backend {
     }
   }
 
+  // The one way a key reaches the shown screen, from the keyboard and from a game controller.
+  static void SendKey(Form* form, int virtualKey, bool down) {
+    if (form == nullptr) return;
+    if (down) {
+      form->picture1_keydown(virtualKey, 0);
+    } else {
+      form->picture1_keyup(virtualKey, 0);
+    }
+  }
+
   void PresentNow() {
     screen_->Present(shown_);
     lastPresent_ = RealNanos();
@@ -258,6 +280,7 @@ class SdlBackend : public Backend {
   bool windowless_ = false;
   std::unique_ptr<Screen> screen_ = std::make_unique<Screen>();
   std::unique_ptr<Audio> audio_;
+  std::unique_ptr<Controllers> controllers_;
   Form* shown_ = nullptr;
   const CommandButton* pushed_ = nullptr;
   bool clockStarted_ = false;

@@ -1,10 +1,11 @@
-// The SDL back end under SDL's dummy drivers: the window's placement and content, keys and the
-// quit button reaching the shown form, the clock keeping the reference machine's pace, and the
+// The SDL back end under SDL's dummy drivers: the window's placement and content, keys, game
+// controllers and the quit button reaching the shown form, the clock keeping the reference machine's pace, and the
 // sounds behind the MCI service and the effect wrapper.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -217,6 +218,115 @@ TEST_F(SdlBackend, DeliversKeysClicksAndTheDesktopsCloseToTheShownForm) {
     for (SDL_Event e : c.events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     backend_->PumpEvents(&form_);
     EXPECT_EQ(form_.log, c.expected) << c.what;
+  }
+}
+
+// A virtual pad with the standard controller layout (buttons and axes in SDL's own order).
+struct VirtualPad {
+  SDL_Joystick* joystick = nullptr;
+  void Plug() {
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    joystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+  }
+  void Unplug() {
+    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
+    SDL_JoystickClose(joystick);
+    joystick = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
+  }
+};
+
+// One step of a player's hands on up to two pads, then one event pump.
+struct PadStep {
+  const char* what;
+  int pad;
+  enum { Plug, Unplug, Button, Axis } action;
+  int index;  // button or axis (Plug: a button held while plugging in, when value is 1)
+  int value;
+  std::vector<std::string> expected;
+};
+
+TEST_F(SdlBackend, GameControllersPressAndReleaseTheKeysTheyStandFor) {
+  // The dummy display gives no window the focus; pads are read all the same.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  constexpr int A = SDL_CONTROLLER_BUTTON_A, Start = SDL_CONTROLLER_BUTTON_START,
+                LB = SDL_CONTROLLER_BUTTON_LEFTSHOULDER, RB = SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                B = SDL_CONTROLLER_BUTTON_B, PadLeft = SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                PadRight = SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadUp = SDL_CONTROLLER_BUTTON_DPAD_UP,
+                PadDown = SDL_CONTROLLER_BUTTON_DPAD_DOWN, X = SDL_CONTROLLER_AXIS_LEFTX,
+                Y = SDL_CONTROLLER_AXIS_LEFTY, RightX = SDL_CONTROLLER_AXIS_RIGHTX;
+  const std::vector<PadStep> steps = {
+      {"plugged in", 0, PadStep::Plug, 0, 0, {}},
+      {"A is Space", 0, PadStep::Button, A, 1, {"down 32"}},
+      {"A let go", 0, PadStep::Button, A, 0, {"up 32"}},
+      {"Start is Enter", 0, PadStep::Button, Start, 1, {"down 13"}},
+      {"Start let go", 0, PadStep::Button, Start, 0, {"up 13"}},
+      {"left shoulder is Z", 0, PadStep::Button, LB, 1, {"down 90"}},
+      {"right shoulder is X", 0, PadStep::Button, RB, 1, {"down 88"}},
+      {"left shoulder let go", 0, PadStep::Button, LB, 0, {"up 90"}},
+      {"right shoulder let go", 0, PadStep::Button, RB, 0, {"up 88"}},
+      {"other buttons are nothing", 0, PadStep::Button, B, 1, {}},
+      {"the right stick is nothing", 0, PadStep::Axis, RightX, 30000, {}},
+      {"D-pad up", 0, PadStep::Button, PadUp, 1, {"down 38"}},
+      {"D-pad up let go", 0, PadStep::Button, PadUp, 0, {"up 38"}},
+      {"D-pad down", 0, PadStep::Button, PadDown, 1, {"down 40"}},
+      {"D-pad down let go", 0, PadStep::Button, PadDown, 0, {"up 40"}},
+      {"D-pad left", 0, PadStep::Button, PadLeft, 1, {"down 37"}},
+      {"the stick left as well: one key", 0, PadStep::Axis, X, -30000, {}},
+      {"D-pad let go, stick still left", 0, PadStep::Button, PadLeft, 0, {}},
+      {"stick back in the middle", 0, PadStep::Axis, X, 0, {"up 37"}},
+      {"inside the dead zone", 0, PadStep::Axis, X, 10000, {}},
+      {"half-way right", 0, PadStep::Axis, X, 20000, {"down 39"}},
+      {"eased back a little: still right", 0, PadStep::Axis, X, 14000, {}},
+      {"back inside: let go", 0, PadStep::Axis, X, 11000, {"up 39"}},
+      {"right", 0, PadStep::Axis, X, 32767, {"down 39"}},
+      {"straight over to the left", 0, PadStep::Axis, X, -32768, {"up 39", "down 37"}},
+      {"stick up is the up arrow", 0, PadStep::Axis, Y, -25000, {"down 38"}},
+      {"D-pad right while the stick holds left: the last event wins", 0, PadStep::Button,
+       PadRight, 1, {"down 39"}},
+      {"a second pad, plugged in with its A held", 1, PadStep::Plug, A, 1, {"down 32"}},
+      {"the first pad's A as well: one key", 0, PadStep::Button, A, 1, {}},
+      {"unplugged: lets go of what only it held", 0, PadStep::Unplug, 0, 0,
+       {"up 37", "up 38", "up 39"}},
+      {"the second pad unplugged", 1, PadStep::Unplug, 0, 0, {"up 32"}},
+  };
+  VirtualPad pads[2];
+  for (const PadStep& step : steps) {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    form_.log.clear();
+    VirtualPad& pad = pads[step.pad];
+    switch (step.action) {
+      case PadStep::Plug:
+        pad.Plug();
+        ASSERT_NE(pad.joystick, nullptr) << SDL_GetError();
+        if (step.value != 0) SDL_JoystickSetVirtualButton(pad.joystick, step.index, 1);
+        break;
+      case PadStep::Unplug: pad.Unplug(); break;
+      case PadStep::Button:
+        SDL_JoystickSetVirtualButton(pad.joystick, step.index, static_cast<Uint8>(step.value));
+        break;
+      case PadStep::Axis:
+        SDL_JoystickSetVirtualAxis(pad.joystick, step.index, static_cast<Sint16>(step.value));
+        break;
+    }
+    backend_->PumpEvents(&form_);
+    std::vector<std::string> seen = form_.log;
+    std::vector<std::string> expected = step.expected;
+    // Unplugging lets go of everything at once, in no particular order.
+    if (step.action == PadStep::Unplug) {
+      std::sort(seen.begin(), seen.end());
+      std::sort(expected.begin(), expected.end());
+    }
+    EXPECT_EQ(seen, expected) << step.what;
   }
 }
 
