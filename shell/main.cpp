@@ -23,10 +23,14 @@ std::string ProgramFolder() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   host::SetProgramFolder(ProgramFolder());
+  host::sdl::Settings settings;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--fullscreen") settings.fullscreen = true;
+  }
   std::string error;
-  std::unique_ptr<host::Backend> backend = host::sdl::CreateBackend(error);
+  std::unique_ptr<host::Backend> backend = host::sdl::CreateBackend(error, settings);
   if (!backend) {
     std::fprintf(stderr, "bellfire: %s\n", error.c_str());
     return 1;

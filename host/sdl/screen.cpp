@@ -46,7 +46,8 @@ SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
 
 }  // namespace
 
-bool Screen::Open(std::string& error) {
+bool Screen::Open(bool fullscreen, std::string& error) {
+  fullscreen_ = fullscreen;
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
     error = std::string("cannot open a display: ") + SDL_GetError();
@@ -63,7 +64,9 @@ bool Screen::Open(std::string& error) {
 
   window_ = SDL_CreateWindow("Bellfire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              600 * scale_, 513 * scale_,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR |
+                                 SDL_WINDOW_RESIZABLE |
+                                 (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (window_ == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -100,6 +103,13 @@ void Screen::Place(const Form& form) {
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     windowShown_ = true;
+  }
+}
+
+void Screen::SetFullscreen(bool on) {
+  if (on == fullscreen_) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    fullscreen_ = on;
   }
 }
 

@@ -16,7 +16,7 @@ namespace host::sdl {
 class Screen {
  public:
   // False with a one-line reason when no window can be made.
-  bool Open(std::string& error);
+  bool Open(bool fullscreen, std::string& error);
   ~Screen();
 
   // Window placement: forms are placed in twips; the game's pixels are `Scale()` device pixels.
@@ -24,6 +24,10 @@ class Screen {
   int ScreenHeightTwips() const;
   int Scale() const { return scale_; }
   void Place(const Form& form);
+
+  // Desktop fullscreen (the window covers the screen) or the window placed by the forms.
+  bool Fullscreen() const { return fullscreen_; }
+  void SetFullscreen(bool on);
 
   // Forgets what was drawn for the previous form (its controls are gone with it).
   void Forget();
@@ -70,6 +74,7 @@ class Screen {
   int displayW_ = 0, displayH_ = 0;
   SDL_Rect displayBounds_{};
   bool windowShown_ = false;
+  bool fullscreen_ = false;
   const CommandButton* pushed_ = nullptr;
   std::unordered_map<const Control*, PictureTexture> pictures_;
   std::unordered_map<const Label*, CaptionTexture> labels_;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <bitset>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,12 @@ void SleepUntil(std::int64_t realNanos) {
   until.tv_nsec = static_cast<long>(realNanos % 1'000'000'000);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
+}
+
+// F11 and Alt+Enter switch between the window and the whole screen.
+bool IsFullscreenKey(const SDL_Keysym& key) {
+  if (key.sym == SDLK_F11) return true;
+  return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
 }
 
 // The Windows virtual key code of a key, 0 for a key that has none.
@@ -99,7 +106,7 @@ int VirtualKey(const SDL_Keysym& key) {
 
 class SdlBackend : public Backend {
  public:
-  bool Start(std::string& error) {
+  bool Start(const Settings& settings, std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // A small window: the desktop's compositor carries on as usual.
@@ -109,7 +116,7 @@ class SdlBackend : public Backend {
       return false;
     }
     sdlStarted_ = true;
-    if (!screen_->Open(error)) return false;
+    if (!screen_->Open(settings.fullscreen, error)) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     windowless_ = driver != nullptr &&
                   (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
@@ -213,6 +220,12 @@ class SdlBackend : public Backend {
         if (form != nullptr) form->Command1_Click();
         break;
       case SDL_KEYDOWN:
+        if (IsFullscreenKey(event.key.keysym)) {
+          // The window's key, not the screen's: its release is kept back as well.
+          windowKeys_.set(event.key.keysym.scancode);
+          if (event.key.repeat == 0) screen_->SetFullscreen(!screen_->Fullscreen());
+          break;
+        }
         if (form == nullptr) break;
         if (event.key.keysym.sym == SDLK_F4 && (event.key.keysym.mod & KMOD_ALT) != 0) {
           form->Command1_Click();
@@ -221,6 +234,10 @@ class SdlBackend : public Backend {
         }
         break;
       case SDL_KEYUP:
+        if (event.key.keysym.sym == SDLK_F11 || windowKeys_.test(event.key.keysym.scancode)) {
+          windowKeys_.reset(event.key.keysym.scancode);
+          break;
+        }
         if (const int vk = VirtualKey(event.key.keysym); vk != 0) SendKey(form, vk, false);
         break;
       case SDL_CONTROLLERDEVICEADDED:
@@ -281,6 +298,7 @@ class SdlBackend : public Backend {
   std::unique_ptr<Screen> screen_ = std::make_unique<Screen>();
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<Controllers> controllers_;
+  std::bitset<SDL_NUM_SCANCODES> windowKeys_;  // held keys that went to the window, not the screen
   Form* shown_ = nullptr;
   const CommandButton* pushed_ = nullptr;
   bool clockStarted_ = false;
@@ -290,9 +308,9 @@ class SdlBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateBackend(std::string& error) {
+std::unique_ptr<Backend> CreateBackend(std::string& error, const Settings& settings) {
   auto backend = std::make_unique<SdlBackend>();
-  if (!backend->Start(error)) return nullptr;
+  if (!backend->Start(settings, error)) return nullptr;
   return backend;
 }
 
