@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -23,6 +24,35 @@ constexpr std::int64_t kMaxLateness = 50 * kMs;
 constexpr std::int64_t kPumpPresentInterval = 10 * kMs;
 // ...and from the clock when nothing pumps (the stage 1 fly-in) but time goes on.
 constexpr std::int64_t kClockPresentInterval = 20 * kMs;
+
+// BELLFIRE_FRAME_LOG=FILE: one line per shown frame, "REALTIME_NS FORM SOURCE" (the wall clock in
+// nanoseconds, the shown form's name or "-", and "pump", "clock" or "show": what presented it).
+// For measuring the pace of the shown frames; a plain run writes nothing.
+class FrameLog {
+ public:
+  FrameLog() {
+    const char* path = std::getenv("BELLFIRE_FRAME_LOG");
+    if (path == nullptr || *path == '\0') return;
+    file_ = std::fopen(path, "w");
+    if (file_ != nullptr) setvbuf(file_, nullptr, _IOLBF, 0);
+  }
+  ~FrameLog() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  FrameLog(const FrameLog&) = delete;
+  FrameLog& operator=(const FrameLog&) = delete;
+
+  void Shown(const Form* form, const char* source) {
+    if (file_ == nullptr) return;
+    timespec wall;
+    clock_gettime(CLOCK_REALTIME, &wall);
+    std::fprintf(file_, "%lld%09ld %s %s\n", static_cast<long long>(wall.tv_sec), wall.tv_nsec,
+                 form != nullptr ? form->Name() : "-", source);
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
 
 std::int64_t RealNanos() {
   timespec now;
@@ -130,13 +160,13 @@ class SdlBackend : public Backend {
     }
     shown_ = &form;
     screen_->Place(form);
-    PresentNow();
+    PresentNow("show");
   }
 
   void FormMoved(Form& form) override {
     if (shown_ != &form) return;
     screen_->Place(form);
-    PresentNow();
+    PresentNow("show");
   }
 
   void UnloadForm(Form& form) override {
@@ -144,7 +174,7 @@ class SdlBackend : public Backend {
     shown_ = nullptr;
     pushed_ = nullptr;
     screen_->Forget();
-    PresentNow();
+    PresentNow("show");
   }
 
   int ScreenWidthTwips() override { return screen_->ScreenWidthTwips(); }
@@ -157,7 +187,7 @@ class SdlBackend : public Backend {
       // An event procedure that changed the screen: the rest goes to the new one.
       if (shown != nullptr && shown != shown_) shown = shown_;
     }
-    if (RealNanos() - lastPresent_ >= kPumpPresentInterval) PresentNow();
+    if (RealNanos() - lastPresent_ >= kPumpPresentInterval) PresentNow("pump");
   }
 
   void MessageBox(const std::string& message, const std::string& title) override {
@@ -181,7 +211,7 @@ class SdlBackend : public Backend {
     } else if (now - due > kMaxLateness) {
       offset_ = now - kMaxLateness - referenceNanos;
     }
-    if (shown_ != nullptr && now - lastPresent_ >= kClockPresentInterval) PresentNow();
+    if (shown_ != nullptr && now - lastPresent_ >= kClockPresentInterval) PresentNow("clock");
   }
 
   // Milliseconds since local midnight: each stage start draws a different game.
@@ -249,8 +279,9 @@ class SdlBackend : public Backend {
     }
   }
 
-  void PresentNow() {
+  void PresentNow(const char* source) {
     screen_->Present(shown_);
+    frameLog_.Shown(shown_, source);
     lastPresent_ = RealNanos();
   }
 
@@ -263,6 +294,7 @@ class SdlBackend : public Backend {
   bool clockStarted_ = false;
   std::int64_t offset_ = 0;
   std::int64_t lastPresent_ = 0;
+  FrameLog frameLog_;
 };
 
 }  // namespace
