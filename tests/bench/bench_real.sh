@@ -46,7 +46,7 @@ xvfb=""
 cleanup() {
   [ -n "$game" ] && kill "$game" 2>/dev/null
   for p in "${busy[@]}"; do kill "$p" 2>/dev/null; done
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
