@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -23,8 +24,40 @@ constexpr std::int64_t kAheadBeforeSleep = 1 * kMs;
 constexpr std::int64_t kMaxLateness = 50 * kMs;
 // Presents from the event pump at most 100 times a second...
 constexpr std::int64_t kPumpPresentInterval = 10 * kMs;
-// ...and from the clock when nothing pumps (the stage 1 fly-in) but time goes on.
+// ...and from the clock when nothing has pumped for a while (the title's calibration)...
 constexpr std::int64_t kClockPresentInterval = 20 * kMs;
+// ...or at every long wait of a loop that pumps no events (the stage 1 fly-in: each of its steps
+// is a frame pause). A stage frame has one such wait between two pumps.
+constexpr std::int64_t kLongWait = 5 * kMs;
+
+// BELLFIRE_FRAME_LOG=FILE: one line per shown frame, "REALTIME_NS FORM SOURCE" (the wall clock in
+// nanoseconds, the shown form's name or "-", and "pump", "clock" or "show": what presented it).
+// For measuring the pace of the shown frames; a plain run writes nothing.
+class FrameLog {
+ public:
+  FrameLog() {
+    const char* path = std::getenv("BELLFIRE_FRAME_LOG");
+    if (path == nullptr || *path == '\0') return;
+    file_ = std::fopen(path, "w");
+    if (file_ != nullptr) setvbuf(file_, nullptr, _IOLBF, 0);
+  }
+  ~FrameLog() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  FrameLog(const FrameLog&) = delete;
+  FrameLog& operator=(const FrameLog&) = delete;
+
+  void Shown(const Form* form, const char* source) {
+    if (file_ == nullptr) return;
+    timespec wall;
+    clock_gettime(CLOCK_REALTIME, &wall);
+    std::fprintf(file_, "%lld%09ld %s %s\n", static_cast<long long>(wall.tv_sec), wall.tv_nsec,
+                 form != nullptr ? form->Name() : "-", source);
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
 
 std::int64_t RealNanos() {
   timespec now;
@@ -111,6 +144,9 @@ class SdlBackend : public Backend {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // A small window: the desktop's compositor carries on as usual.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The window's surface straight to the display (X11 shared memory), not through a GL texture:
+    // on a desktop without a GPU that would be a software rasteriser with a thread per core.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       error = std::string("cannot open a display: ") + SDL_GetError();
       return false;
@@ -140,13 +176,14 @@ class SdlBackend : public Backend {
     }
     shown_ = &form;
     screen_->Place(form);
-    PresentNow();
+    // Shown at the next pump or wait, once its set-up has placed the controls.
+    pending_ = true;
   }
 
   void FormMoved(Form& form) override {
     if (shown_ != &form) return;
     screen_->Place(form);
-    PresentNow();
+    pending_ = true;
   }
 
   void UnloadForm(Form& form) override {
@@ -154,7 +191,7 @@ class SdlBackend : public Backend {
     shown_ = nullptr;
     pushed_ = nullptr;
     screen_->Forget();
-    PresentNow();
+    PresentNow("show");
   }
 
   int ScreenWidthTwips() override { return screen_->ScreenWidthTwips(); }
@@ -167,7 +204,10 @@ class SdlBackend : public Backend {
       // An event procedure that changed the screen: the rest goes to the new one.
       if (shown != nullptr && shown != shown_) shown = shown_;
     }
-    if (RealNanos() - lastPresent_ >= kPumpPresentInterval) PresentNow();
+    const std::int64_t now = RealNanos();
+    lastPump_ = now;
+    waitsSincePump_ = 0;
+    if (pending_ || now - lastPresent_ >= kPumpPresentInterval) PresentNow("pump");
   }
 
   void MessageBox(const std::string& message, const std::string& title) override {
@@ -180,6 +220,16 @@ class SdlBackend : public Backend {
 
   void ClockAdvanced(std::int64_t referenceNanos) override {
     std::int64_t now = RealNanos();
+    // What is drawn before a wait is what the player sees during it.
+    const bool longWait = referenceNanos - lastReference_ >= kLongWait;
+    lastReference_ = referenceNanos;
+    if (longWait) ++waitsSincePump_;
+    if (shown_ != nullptr &&
+        (pending_ || (longWait && waitsSincePump_ >= 2) ||
+         (now - lastPresent_ >= kClockPresentInterval && now - lastPump_ >= kClockPresentInterval))) {
+      PresentNow("clock");
+      now = RealNanos();
+    }
     if (!clockStarted_) {
       clockStarted_ = true;
       offset_ = now - referenceNanos;
@@ -191,7 +241,6 @@ class SdlBackend : public Backend {
     } else if (now - due > kMaxLateness) {
       offset_ = now - kMaxLateness - referenceNanos;
     }
-    if (shown_ != nullptr && now - lastPresent_ >= kClockPresentInterval) PresentNow();
   }
 
   // Milliseconds since local midnight: each stage start draws a different game.
@@ -215,6 +264,13 @@ class SdlBackend : public Backend {
  private:
   void Deliver(const SDL_Event& event, Form* form) {
     switch (event.type) {
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          screen_->Damaged();
+          pending_ = true;
+        }
+        break;
       case SDL_QUIT:
         // Closed by the desktop: the same as the screen's quit button.
         if (form != nullptr) form->Command1_Click();
@@ -288,8 +344,9 @@ class SdlBackend : public Backend {
     }
   }
 
-  void PresentNow() {
-    screen_->Present(shown_);
+  void PresentNow(const char* source) {
+    if (screen_->Present(shown_)) frameLog_.Shown(shown_, source);
+    pending_ = false;
     lastPresent_ = RealNanos();
   }
 
@@ -304,6 +361,11 @@ class SdlBackend : public Backend {
   bool clockStarted_ = false;
   std::int64_t offset_ = 0;
   std::int64_t lastPresent_ = 0;
+  std::int64_t lastPump_ = 0;
+  std::int64_t lastReference_ = 0;
+  int waitsSincePump_ = 0;
+  bool pending_ = false;  // a form was shown or moved and not presented since
+  FrameLog frameLog_;
 };
 
 }  // namespace
