@@ -15,6 +15,8 @@ packages=(
 if [ "$mode" = test ]; then
   # The smoke test of the real window runs under a virtual X server.
   packages+=(xvfb xdotool imagemagick x11-utils)
+  # The fullscreen test also runs under a window manager, as on a desktop.
+  packages+=(evilwm)
 fi
 
 missing=()

@@ -42,7 +42,7 @@ SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
 }  // namespace
 
 bool Screen::Open(bool fullscreen, std::string& error) {
-  fullscreen_ = fullscreen;
+  startFullscreen_ = fullscreen;
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
     error = std::string("cannot open a display: ") + SDL_GetError();
@@ -60,8 +60,7 @@ bool Screen::Open(bool fullscreen, std::string& error) {
   window_ = SDL_CreateWindow("Bellfire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              600 * scale_, 513 * scale_,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR |
-                                 SDL_WINDOW_RESIZABLE |
-                                 (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+                                 SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -99,13 +98,21 @@ void Screen::Place(const Form& form) {
   const int w = form.Width / kTwipsPerPixelAt96;
   const int h = form.Height / kTwipsPerPixelAt96;
   if (w <= 0 || h <= 0) return;  // shown before it is placed: wait for the placement
-  SDL_SetWindowSize(window_, w * scale_, h * scale_);
-  SDL_SetWindowPosition(window_, displayBounds_.x + form.Left * scale_ / kTwipsPerPixelAt96,
-                        displayBounds_.y + form.Top * scale_ / kTwipsPerPixelAt96);
+  // Only a new placement moves the window: one that the desktop resized or maximised keeps its
+  // size from screen to screen. In fullscreen the placement waits for the return to the window.
+  const SDL_Rect placement{displayBounds_.x + form.Left * scale_ / kTwipsPerPixelAt96,
+                           displayBounds_.y + form.Top * scale_ / kTwipsPerPixelAt96, w * scale_,
+                           h * scale_};
+  if (placement.x != placed_.x || placement.y != placed_.y || placement.w != placed_.w ||
+      placement.h != placed_.h) {
+    placed_ = placement;
+    SDL_SetWindowSize(window_, placement.w, placement.h);
+    SDL_SetWindowPosition(window_, placement.x, placement.y);
+  }
   if (frame_.Width() != w || frame_.Height() != h) {
     frame_.Resize(w, h);
     shown_.Resize(w, h);
-    scaledRow_.assign(static_cast<std::size_t>(w) * scale_, 0);
+    fit_ = PictureFit{};  // found again on the next present
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     if (renderer_ != nullptr) {
@@ -117,11 +124,39 @@ void Screen::Place(const Form& form) {
   showAll_ = true;
 }
 
+bool Screen::Fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 void Screen::SetFullscreen(bool on) {
-  if (on == fullscreen_) return;
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
-    fullscreen_ = on;
+  if (on == Fullscreen()) return;
+  if (on) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    // Fullscreen is the window manager's to grant; without one the window covers the screen all
+    // the same.
+    SDL_SetWindowPosition(window_, displayBounds_.x, displayBounds_.y);
+    SDL_SetWindowSize(window_, displayBounds_.w, displayBounds_.h);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+    // Back where it was (started in fullscreen: where the forms place it).
+    const SDL_Rect back = windowed_.w > 0 ? windowed_ : placed_;
+    SDL_SetWindowSize(window_, back.w, back.h);
+    SDL_SetWindowPosition(window_, back.x, back.y);
   }
+  showAll_ = true;
+}
+
+bool Screen::Refit(int windowW, int windowH) {
+  const PictureFit fit = FitPicture(windowW, windowH, shown_.Width(), shown_.Height());
+  if (fit.scale == fit_.scale && fit.x == fit_.x && fit.y == fit_.y && fit.w == fit_.w &&
+      fit.h == fit_.h) {
+    return false;
+  }
+  fit_ = fit;
+  scaledRow_.assign(static_cast<std::size_t>(shown_.Width()) * fit_.scale, 0);
+  return true;
 }
 
 void Screen::Forget() {
@@ -337,6 +372,7 @@ int Screen::Changes() {
 bool Screen::Output(int count) {
   if (!windowShown_) {
     // The window appears with its first finished picture.
+    if (startFullscreen_) SetFullscreen(true);
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     windowShown_ = true;
@@ -350,32 +386,45 @@ bool Screen::OutputToSurface(int count) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return false;
   const int w = shown_.Width(), h = shown_.Height();
-  if (surface->w < w * scale_ || surface->h < h * scale_) return false;
-  // A new surface (the window was resized) has none of the picture yet.
-  if (surface != lastSurface_) {
+  // A new surface (the window was resized), a new fit or a whole new picture: black around it
+  // and all of it drawn.
+  const bool refitted = Refit(surface->w, surface->h);
+  const bool whole = showAll_ || refitted || surface != lastSurface_;
+  if (whole) {
     lastSurface_ = surface;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     count = 1;
     changed_[0] = SDL_Rect{0, 0, w, h};
   }
+  const int scale = fit_.scale;
+  // A window smaller than the picture shows what fits of it.
+  const SDL_Rect visible{0, 0, surface->w, surface->h};
   for (int i = 0; i < count; ++i) {
     SDL_Rect& r = changed_[i];
-    for (int y = r.y; y < r.y + r.h; ++y) {
-      const Colour* source = shown_.Row(y) + r.x;
-      if (scale_ > 1) {
-        for (int x = 0; x < r.w; ++x) std::fill_n(scaledRow_.data() + x * scale_, scale_, source[x]);
-        source = scaledRow_.data();
+    const SDL_Rect device = Intersect(
+        SDL_Rect{fit_.x + r.x * scale, fit_.y + r.y * scale, r.w * scale, r.h * scale}, visible);
+    const Colour* source = nullptr;
+    for (int dy = device.y; dy < device.y + device.h; ++dy) {
+      // Each game row once, then as many device rows as the scale.
+      if (source == nullptr || (dy - fit_.y) % scale == 0) {
+        source = shown_.Row((dy - fit_.y) / scale) + r.x;
+        if (scale > 1) {
+          for (int x = 0; x < r.w; ++x) {
+            std::fill_n(scaledRow_.data() + x * scale, scale, source[x]);
+          }
+          source = scaledRow_.data();
+        }
       }
-      for (int k = 0; k < scale_; ++k) {
-        auto* target = static_cast<Uint8*>(surface->pixels) +
-                       static_cast<std::ptrdiff_t>(y * scale_ + k) * surface->pitch +
-                       r.x * scale_ * surface->format->BytesPerPixel;
-        SDL_ConvertPixels(r.w * scale_, 1, SDL_PIXELFORMAT_RGB888, source,
-                          r.w * scale_ * static_cast<int>(sizeof(Colour)), surface->format->format,
-                          target, surface->pitch);
-      }
+      auto* target = static_cast<Uint8*>(surface->pixels) +
+                     static_cast<std::ptrdiff_t>(dy) * surface->pitch +
+                     device.x * surface->format->BytesPerPixel;
+      SDL_ConvertPixels(device.w, 1, SDL_PIXELFORMAT_RGB888, source,
+                        device.w * static_cast<int>(sizeof(Colour)), surface->format->format,
+                        target, surface->pitch);
     }
-    r = SDL_Rect{r.x * scale_, r.y * scale_, r.w * scale_, r.h * scale_};
+    r = device;
   }
+  if (whole) return SDL_UpdateWindowSurface(window_) == 0;
   return SDL_UpdateWindowSurfaceRects(window_, changed_.data(), count) == 0;
 }
 
@@ -386,14 +435,20 @@ bool Screen::OutputToRenderer(int count) {
     SDL_UpdateTexture(texture_, &r, shown_.Row(r.y) + r.x,
                       shown_.Width() * static_cast<int>(sizeof(Colour)));
   }
+  int outputW = 0, outputH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+  Refit(outputW, outputH);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  const SDL_Rect dst{fit_.x, fit_.y, fit_.w, fit_.h};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   SDL_RenderPresent(renderer_);
   return true;
 }
 
 CommandButton* Screen::ButtonAt(const Form& form, int x, int y) const {
-  const SDL_Point point{x / scale_, y / scale_};
+  SDL_Point point;
+  if (!WindowToPicture(fit_, x, y, point.x, point.y)) return nullptr;
   for (int i = form.ControlCount() - 1; i >= 0; --i) {
     const Form::Entry& entry = form.ControlAt(i);
     if (entry.kind != Form::Kind::Button || !entry.control->Visible) continue;

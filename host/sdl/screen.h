@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/sdl/picture_fit.h"
 #include "host/sdl/text.h"
 
 namespace host::sdl {
@@ -31,8 +32,10 @@ class Screen {
   int Scale() const { return scale_; }
   void Place(const Form& form);
 
-  // Desktop fullscreen (the window covers the screen) or the window placed by the forms.
-  bool Fullscreen() const { return fullscreen_; }
+  // Desktop fullscreen (the window covers the screen) or the window placed by the forms. Either
+  // way, and in a window of any size, the window picture is shown at the largest whole scale that
+  // fits, centred, black around it.
+  bool Fullscreen() const;
   void SetFullscreen(bool on);
 
   // Forgets what was drawn for the previous form (its controls are gone with it).
@@ -75,6 +78,8 @@ class Screen {
   int Changes();
   // Shows the window picture's rectangles `changed_[0..count)` on the display.
   bool Output(int count);
+  // The window picture's place in a window (or renderer output) of this size; true when it moved.
+  bool Refit(int windowW, int windowH);
   bool OutputToSurface(int count);
   bool OutputToRenderer(int count);
 
@@ -87,13 +92,16 @@ class Screen {
   int displayW_ = 0, displayH_ = 0;
   SDL_Rect displayBounds_{};
   bool windowShown_ = false;
-  bool fullscreen_ = false;
+  bool startFullscreen_ = false;
   bool showAll_ = true;
   const CommandButton* pushed_ = nullptr;
 
   Picture frame_;  // composed by this present
   Picture shown_;  // what the window shows
-  std::vector<Colour> scaledRow_;  // one device row of a scaled-up window picture
+  SDL_Rect placed_{};  // the window's placement by the forms (device pixels)
+  SDL_Rect windowed_{};  // the window's place before it went fullscreen
+  PictureFit fit_;  // the window picture's place in the window
+  std::vector<Colour> scaledRow_;  // one device row of the scaled-up window picture
   static constexpr int kMaxChanges = 16;
   std::array<SDL_Rect, kMaxChanges> changed_{};
 

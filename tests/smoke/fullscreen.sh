@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Fullscreen on a 1920 x 1080 virtual screen with a window manager (a desktop's fullscreen is the
-# window manager's job): F11 shows the 600 x 513 window picture doubled, 1200 x 1026, centred, black
-# around it, every game pixel a crisp 2 x 2 block; F11 again gives the window back; Alt+Enter does
-# the same as F11; the quit button is clicked at its doubled place and ends the program. Then
-# `--fullscreen` starts in fullscreen.
+# Fullscreen on a 1920 x 1080 virtual screen: F11 shows the 600 x 513 window picture doubled,
+# 1200 x 1026, centred, black around it, every game pixel a crisp 2 x 2 block; F11 again gives the
+# window back; Alt+Enter does the same as F11; the quit button is clicked at its doubled place and
+# ends the program. Then `--fullscreen` starts in fullscreen.
+#   fullscreen.sh BIN plain|wm [DIR]
+# plain: the bare X server, where nothing but the program itself can make its window cover the
+# screen; wm: with a window manager, which does that on a desktop. The screenshots go to DIR.
 set -u
 bin=$1
-out=${2:-$(mktemp -d)}  # the screenshots are left here
+mode=$2
+out=${3:-$(mktemp -d)}
 fail() {
-  echo "fullscreen: $*" >&2
+  echo "fullscreen ($mode): $*" >&2
   [ -n "${game:-}" ] && kill "$game" 2>/dev/null
   [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
   [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
@@ -21,10 +24,12 @@ xvfb=$!
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
-evilwm -fn fixed >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
-kill -0 "$wm" 2>/dev/null || fail "the window manager did not start"
+if [ "$mode" = wm ]; then
+  evilwm -fn fixed >/dev/null 2>&1 &
+  wm=$!
+  sleep 0.5
+  kill -0 "$wm" 2>/dev/null || fail "the window manager did not start"
+fi
 
 shot() { import -window root "$out/$1.png"; }
 pixel() { convert "$out/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
@@ -118,5 +123,6 @@ status=$?
 game=""
 [ "$status" -eq 0 ] || fail "exit status $status after the quit button (--fullscreen)"
 
-kill "$wm" "$xvfb" 2>/dev/null
-echo "fullscreen: ok (screenshots in $out)"
+[ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
+kill "$xvfb" 2>/dev/null
+echo "fullscreen ($mode): ok (screenshots in $out)"
