@@ -84,9 +84,46 @@ SDL_Window* GameWindow() {
   return nullptr;
 }
 
+// The frame log the back end writes when BELLFIRE_FRAME_LOG names a file.
+std::string FrameLogPath() { return testing::TempDir() + "sdl_smoke_frames.log"; }
+
+// The frames shown since the last call, as the source of each ("pump", "clock").
+std::vector<std::string> NewFrames() {
+  static long seen = 0;
+  std::vector<std::string> sources;
+  std::FILE* f = std::fopen(FrameLogPath().c_str(), "r");
+  if (f == nullptr) return sources;
+  char line[256];
+  long n = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (n++ < seen) continue;
+    char form[64] = {}, source[64] = {};
+    long long at = 0;
+    if (std::sscanf(line, "%lld %63s %63s", &at, form, source) == 3) sources.push_back(source);
+  }
+  std::fclose(f);
+  seen = n;
+  return sources;
+}
+
+// The window as shown: its surface's pixels as 0xRRGGBB.
+std::vector<Uint32> ShownPixels(SDL_Window* window, int& w, int& h) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  std::vector<Uint32> pixels;
+  if (surface == nullptr) return pixels;
+  w = surface->w;
+  h = surface->h;
+  pixels.resize(static_cast<std::size_t>(w) * h);
+  SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
+                    SDL_PIXELFORMAT_RGB888, pixels.data(), w * 4);
+  for (Uint32& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
 class SdlBackend : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    setenv("BELLFIRE_FRAME_LOG", FrameLogPath().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // No X server is used; without one, nothing starts a session bus on its behalf either.
@@ -94,6 +131,7 @@ class SdlBackend : public ::testing::Test {
     unsetenv("DISPLAY");
     std::string error;
     backend_ = host::sdl::CreateBackend(error).release();
+    unsetenv("BELLFIRE_FRAME_LOG");
     ASSERT_NE(backend_, nullptr) << error;
   }
   static void TearDownTestSuite() {
@@ -112,11 +150,21 @@ class SdlBackend : public ::testing::Test {
   }
   void TearDown() override { backend_->UnloadForm(form_); }
 
+  // The reference clock runs on from test to test, as it does in the game.
+  static void Advance(std::int64_t nanos) { backend_->ClockAdvanced(ref_ += nanos); }
+  // Real time level with the reference clock, no lateness banked.
+  static void CatchUp() {
+    Advance(0);
+    Advance(60 * kMs);
+  }
+
   static host::Backend* backend_;
+  static std::int64_t ref_;
   static std::string savedDisplay_;
   TestForm form_;
 };
 host::Backend* SdlBackend::backend_ = nullptr;
+std::int64_t SdlBackend::ref_ = 0;
 std::string SdlBackend::savedDisplay_;
 
 TEST_F(SdlBackend, PlacesTheWindowInTwipsAndDrawsTheVisibleControls) {
@@ -136,21 +184,71 @@ TEST_F(SdlBackend, PlacesTheWindowInTwipsAndDrawsTheVisibleControls) {
   EXPECT_EQ(x, form_.Left / 15);
   EXPECT_EQ(y, form_.Top / 15);
 
-  // What was presented last (on showing and placing the form).
-  SDL_Renderer* renderer = SDL_GetRenderer(window);
-  ASSERT_NE(renderer, nullptr);
-  std::vector<Uint32> pixels(static_cast<std::size_t>(w) * h);
-  ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), w * 4),
-            0)
-      << SDL_GetError();
-  auto at = [&](int px, int py) {
-    return pixels[static_cast<std::size_t>(py) * w + px] & 0xFFFFFF;
-  };
+  // Shown at the first pump after the set-up.
+  backend_->PumpEvents(&form_);
+  std::vector<Uint32> pixels = ShownPixels(window, w, h);
+  ASSERT_EQ(pixels.size(), static_cast<std::size_t>(600 * 513));
+  auto at = [&](int px, int py) { return pixels[static_cast<std::size_t>(py) * w + px]; };
   EXPECT_EQ(at(30, 30), form_.playfield.Image.At(30, 30)) << "the playfield's picture";
   EXPECT_EQ(at(230, 230), form_.playfield.Image.At(230, 230)) << "no hidden sprite over it";
   EXPECT_EQ(at(420, 120), form_.ship.At(0, 0)) << "the stretched image inside the playfield";
   EXPECT_EQ(at(50, 500), host::kWindowFill) << "the window's fill beside the status line";
   EXPECT_NE(at(101 + 176 / 2, 482), host::kWindowFill) << "the label";
+  EXPECT_EQ(at(100, 481), Rgb(0, 0, 0)) << "the label's border";
+  EXPECT_EQ(at(573, 3), Rgb(240, 240, 240)) << "the quit button's face";
+}
+
+TEST_F(SdlBackend, ShowsTheFirstPictureOnceTheFormIsSetUp) {
+  // A screen shows its window, places it, and only then places its controls: the first picture
+  // the player sees has them in place.
+  TestForm next;
+  next.quit.Left = 0;
+  NewFrames();
+  backend_->ShowForm(next);
+  next.Width = 9000;
+  next.Height = 7700;
+  backend_->FormMoved(next);
+  next.quit.Left = 570;
+  next.playfield.Image.FillBox(0, 0, 40, 40, Rgb(0, 0, 255));
+  EXPECT_TRUE(NewFrames().empty()) << "shown before its controls were placed";
+  Advance(250'000);  // the screen's first wait (its music starting, its first frame)
+  EXPECT_EQ(NewFrames(), std::vector<std::string>{"clock"});
+  int w = 0, h = 0;
+  std::vector<Uint32> pixels = ShownPixels(GameWindow(), w, h);
+  ASSERT_EQ(pixels.size(), static_cast<std::size_t>(600 * 513));
+  EXPECT_EQ(pixels[20 * 600 + 20], Rgb(0, 0, 255));
+  EXPECT_EQ(pixels[3 * 600 + 573], Rgb(240, 240, 240)) << "the quit button in its place";
+  backend_->UnloadForm(next);
+}
+
+TEST_F(SdlBackend, ShowsEachFrameThatChangedAndEveryStepOfALoopThatDoesNotPump) {
+  auto wait = [](std::int64_t nanos) { Advance(nanos); };
+  CatchUp();
+  int colour = 0;
+  auto draw = [&] { form_.playfield.Image.FillBox(0, 0, 9, 9, Rgb(0, 0, ++colour)); };
+  backend_->PumpEvents(&form_);
+  NewFrames();
+
+  // Stage frames: one frame pause between two pumps, a picture shown at each pump.
+  for (int frame = 0; frame < 5; ++frame) {
+    draw();
+    wait(15 * kMs);
+    backend_->PumpEvents(&form_);
+  }
+  EXPECT_EQ(NewFrames(), std::vector<std::string>(5, "pump"));
+
+  // Nothing changed: nothing to show.
+  wait(15 * kMs);
+  backend_->PumpEvents(&form_);
+  EXPECT_TRUE(NewFrames().empty());
+
+  // The fly-in: steps of one frame pause each and no pump; from the second pause on, each shows
+  // the step before it.
+  for (int step = 0; step < 6; ++step) {
+    draw();
+    wait(15 * kMs);
+  }
+  EXPECT_EQ(NewFrames(), std::vector<std::string>(5, "clock"));
 }
 
 // Pushes events, pumps once, and says what reached the form.
@@ -335,11 +433,9 @@ double MillisecondsSince(Clock::time_point start) {
 }
 
 TEST_F(SdlBackend, RealTimeKeepsUpWithTheReferenceClockWithoutBankingLateness) {
-  std::int64_t ref = 0;
-  auto advance = [&](std::int64_t nanos) { backend_->ClockAdvanced(ref += nanos); };
+  auto advance = [](std::int64_t nanos) { Advance(nanos); };
   // Catch up with whatever came before, so that no lateness is left over.
-  advance(0);
-  advance(60 * kMs);
+  CatchUp();
 
   auto start = Clock::now();
   for (int i = 0; i < 30; ++i) advance(1 * kMs);
@@ -361,6 +457,9 @@ std::vector<unsigned char> SquareWave(double seconds) {
 }
 
 int PlayingChannels() { return Mix_Playing(-1); }
+
+// WAV music plays as the mixer's music, MIDI through the synthesiser on the mixer's music hook.
+bool MusicPlaying() { return Mix_PlayingMusic() != 0 || Mix_GetMusicHookData() != nullptr; }
 
 TEST_F(SdlBackend, EffectsPlayConvertedCopiesAndStopWhenFreed) {
   // The dummy driver is no sound device: the wrapper must say so.
@@ -444,19 +543,19 @@ TEST_F(SdlBackend, MusicPlaysWaveAndMidiFilesAndStops) {
     file.write(path);
     music.Open(path);
     music.PlayFromStart();
-    EXPECT_EQ(Mix_PlayingMusic(), 1) << file.name;
+    EXPECT_TRUE(MusicPlaying()) << file.name;
     music.Stop();
-    EXPECT_EQ(Mix_PlayingMusic(), 0) << file.name;
+    EXPECT_FALSE(MusicPlaying()) << file.name;
     music.PlayFromStart();
-    EXPECT_EQ(Mix_PlayingMusic(), 1) << file.name << " played again";
+    EXPECT_TRUE(MusicPlaying()) << file.name << " played again";
     music.Close();
-    EXPECT_EQ(Mix_PlayingMusic(), 0) << file.name << " closed";
+    EXPECT_FALSE(MusicPlaying()) << file.name << " closed";
     std::remove(path.c_str());
   }
   // A file that is not there: silence, and the calls still work.
   music.Open(folder + "no such music.mid");
   music.PlayFromStart();
-  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_FALSE(MusicPlaying());
   music.Close();
 }
 
