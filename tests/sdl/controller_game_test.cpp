@@ -12,50 +12,12 @@
 #include "host/backend.h"
 #include "host/sdl/sdl_backend.h"
 #include "shell/screens.h"
+#include "tests/sdl/sdl_events.h"
 
 namespace {
 
 using bellfire::ScreenId;
-
-// A virtual pad with the standard controller layout (buttons and axes in SDL's own order).
-class VirtualPad {
- public:
-  VirtualPad() = default;
-  VirtualPad(const VirtualPad&) = delete;
-  VirtualPad& operator=(const VirtualPad&) = delete;
-  ~VirtualPad() { Unplug(); }
-
-  void Plug() {
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "virtual pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    if (index >= 0) joystick_ = SDL_JoystickOpen(index);
-  }
-  bool Plugged() const { return joystick_ != nullptr; }
-  void Button(SDL_GameControllerButton button, bool down) {
-    SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
-  }
-  void Axis(SDL_GameControllerAxis axis, Sint16 value) {
-    SDL_JoystickSetVirtualAxis(joystick_, axis, value);
-  }
-  void Unplug() {
-    if (joystick_ == nullptr) return;
-    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick_);
-    SDL_JoystickClose(joystick_);
-    joystick_ = nullptr;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-    }
-  }
-
- private:
-  SDL_Joystick* joystick_ = nullptr;
-};
+using sdl_test::VirtualPad;
 
 // What the run saw, checked once the program has ended.
 struct Seen {

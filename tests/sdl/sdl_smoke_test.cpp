@@ -14,10 +14,14 @@
 #include <vector>
 
 #include "host/sdl/sdl_backend.h"
+#include "tests/sdl/sdl_events.h"
 
 namespace {
 
 using host::Rgb;
+using sdl_test::Key;
+using sdl_test::Mouse;
+using sdl_test::VirtualPad;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::int64_t kMs = 1'000'000;
@@ -258,26 +262,6 @@ struct EventCase {
   std::vector<std::string> expected;
 };
 
-SDL_Event Key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.key.repeat = repeat;
-  e.key.keysym.sym = sym;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-  return e;
-}
-
-SDL_Event Mouse(Uint32 type, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.button.x = x;
-  e.button.y = y;
-  return e;
-}
-
 SDL_Event Quit() {
   SDL_Event e{};
   e.type = SDL_QUIT;
@@ -318,29 +302,6 @@ TEST_F(SdlBackend, DeliversKeysClicksAndTheDesktopsCloseToTheShownForm) {
     EXPECT_EQ(form_.log, c.expected) << c.what;
   }
 }
-
-// A virtual pad with the standard controller layout (buttons and axes in SDL's own order).
-struct VirtualPad {
-  SDL_Joystick* joystick = nullptr;
-  void Plug() {
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    joystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
-  }
-  void Unplug() {
-    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
-    SDL_JoystickClose(joystick);
-    joystick = nullptr;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-    }
-  }
-};
 
 // One step of a player's hands on up to two pads, then one event pump.
 struct PadStep {
@@ -405,16 +366,12 @@ TEST_F(SdlBackend, GameControllersPressAndReleaseTheKeysTheyStandFor) {
     switch (step.action) {
       case PadStep::Plug:
         pad.Plug();
-        ASSERT_NE(pad.joystick, nullptr) << SDL_GetError();
-        if (step.value != 0) SDL_JoystickSetVirtualButton(pad.joystick, step.index, 1);
+        ASSERT_TRUE(pad.Plugged()) << SDL_GetError();
+        if (step.value != 0) pad.Button(step.index, true);
         break;
       case PadStep::Unplug: pad.Unplug(); break;
-      case PadStep::Button:
-        SDL_JoystickSetVirtualButton(pad.joystick, step.index, static_cast<Uint8>(step.value));
-        break;
-      case PadStep::Axis:
-        SDL_JoystickSetVirtualAxis(pad.joystick, step.index, static_cast<Sint16>(step.value));
-        break;
+      case PadStep::Button: pad.Button(step.index, step.value != 0); break;
+      case PadStep::Axis: pad.Axis(step.index, step.value); break;
     }
     backend_->PumpEvents(&form_);
     std::vector<std::string> seen = form_.log;

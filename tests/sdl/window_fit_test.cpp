@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "host/sdl/sdl_backend.h"
+#include "tests/sdl/sdl_events.h"
 
 namespace {
 
 using host::Rgb;
+using sdl_test::Key;
+using sdl_test::Mouse;
 
 // A stage-like screen: a patterned playfield with the quit button in it.
 class TestForm : public host::Form {
@@ -47,26 +50,6 @@ SDL_Window* GameWindow() {
     if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
   }
   return nullptr;
-}
-
-SDL_Event Key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.sym = sym;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-  e.key.keysym.mod = mod;
-  return e;
-}
-
-SDL_Event Mouse(Uint32 type, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.button.x = x;
-  e.button.y = y;
-  return e;
 }
 
 class WindowFit : public ::testing::Test {
@@ -166,9 +149,7 @@ TEST_F(WindowFit, F11AndAltEnterSwitchFullscreenAndNeverReachTheScreen) {
   EXPECT_EQ(w, mode.w);
   EXPECT_EQ(h, mode.h);
 
-  SDL_Event repeat = Key(SDL_KEYDOWN, SDLK_F11);
-  repeat.key.repeat = 1;
-  EXPECT_EQ(Pump({repeat}), Log{}) << "a held F11 repeating";
+  EXPECT_EQ(Pump({Key(SDL_KEYDOWN, SDLK_F11, 1)}), Log{}) << "a held F11 repeating";
   EXPECT_TRUE(fullscreen()) << "a held F11 switches once";
   EXPECT_EQ(Pump({Key(SDL_KEYDOWN, SDLK_F11), Key(SDL_KEYUP, SDLK_F11)}), Log{});
   EXPECT_FALSE(fullscreen());
@@ -177,9 +158,9 @@ TEST_F(WindowFit, F11AndAltEnterSwitchFullscreenAndNeverReachTheScreen) {
   EXPECT_EQ(h, 513);
 
   // Alt+Enter; the Enter let go after Alt still belongs to the window.
-  EXPECT_EQ(Pump({Key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT), Key(SDL_KEYUP, SDLK_RETURN)}), Log{});
+  EXPECT_EQ(Pump({Key(SDL_KEYDOWN, SDLK_RETURN, 0, KMOD_LALT), Key(SDL_KEYUP, SDLK_RETURN)}), Log{});
   EXPECT_TRUE(fullscreen());
-  EXPECT_EQ(Pump({Key(SDL_KEYDOWN, SDLK_KP_ENTER, KMOD_RALT), Key(SDL_KEYUP, SDLK_KP_ENTER)}),
+  EXPECT_EQ(Pump({Key(SDL_KEYDOWN, SDLK_KP_ENTER, 0, KMOD_RALT), Key(SDL_KEYUP, SDLK_KP_ENTER)}),
             Log{});
   EXPECT_FALSE(fullscreen());
   EXPECT_EQ(Pump({Key(SDL_KEYDOWN, SDLK_RETURN), Key(SDL_KEYUP, SDLK_RETURN)}),

@@ -9,21 +9,19 @@
 set -u
 bin=$1
 mode=$2
-out=${3:-$(mktemp -d)}
+out=${3:-}
+own_out=""
+[ -n "$out" ] || { out=$(mktemp -d); own_out=yes; }  # kept when the test fails
 fail() {
-  echo "fullscreen ($mode): $*" >&2
+  echo "fullscreen ($mode): $* (screenshots in $out)" >&2
   [ -n "${game:-}" ] && kill "$game" 2>/dev/null
   [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
   [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
   exit 1
 }
 
-for n in $(seq 141 190); do [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }; done
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+. "$(dirname "$0")/x_server.sh"
+start_x_server 141 1920x1080
 if [ "$mode" = wm ]; then
   evilwm -fn fixed >/dev/null 2>&1 &
   wm=$!
@@ -38,16 +36,7 @@ differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
 
 start() {
-  ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$bin/bellfire" "$@" &
-  game=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --pid "$game" 2>/dev/null | tail -n 1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no window appeared"
-  sleep 2  # the speed measurement plays one second of sound first
+  start_game "$bin" "$@"
   xdotool mousemove 960 540
   xdotool windowfocus --sync "$window" 2>/dev/null || true
 }
@@ -105,24 +94,14 @@ wait_size 1920 1080 "after Alt+Enter"
 check_doubled alt-enter "$out/window-picture.png"
 
 # 終了 spans (570, 0)-(594, 40) of the picture: its middle is at (360 + 2 * 582, 27 + 2 * 20).
-xdotool mousemove 1524 67 click 1
-for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game" 2>/dev/null && fail "the quit button at its doubled place did not end the program"
-wait "$game"
-status=$?
-[ "$status" -eq 0 ] || fail "exit status $status after the quit button"
+quit_by_button 1524 67 "F11"
 
 start --fullscreen
 wait_size 1920 1080 "with --fullscreen"
 check_doubled start-fullscreen "$out/window-picture.png"
-xdotool mousemove 1524 67 click 1
-for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game" 2>/dev/null && fail "the quit button did not end the program started in fullscreen"
-wait "$game"
-status=$?
-game=""
-[ "$status" -eq 0 ] || fail "exit status $status after the quit button (--fullscreen)"
+quit_by_button 1524 67 "--fullscreen"
 
 [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
 kill "$xvfb" 2>/dev/null
-echo "fullscreen ($mode): ok (screenshots in $out)"
+[ -n "$own_out" ] && rm -rf "$out"
+echo "fullscreen ($mode): ok"

@@ -11,25 +11,9 @@ status=$?
 [ "$status" -eq 1 ] || fail "without a display the exit status was $status"
 [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "without a display: more than one line: $out"
 
-for n in $(seq 90 140); do [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }; done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
-
-# The display's own libraries (some loaded and unloaded by name) keep memory to the end, so the
-# leak check is left to the tests of our own code.
-ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$bin/bellfire" &
-game=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --pid "$game" 2>/dev/null | tail -n 1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window appeared"
-sleep 2  # the speed measurement plays one second of sound first
+. "$(dirname "$0")/x_server.sh"
+start_x_server 90 1024x768
+start_game "$bin"
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -eq 600 ] && [ "$HEIGHT" -eq 513 ] || fail "window is ${WIDTH}x${HEIGHT}"
@@ -58,12 +42,7 @@ for _ in $(seq 100); do
 done
 [ -n "$stage" ] || fail "the first stage did not appear (energy bar pixel $(pixel 390 495))"
 
-xdotool mousemove --window "$window" 582 20 click 1
-for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game" 2>/dev/null && fail "the quit button did not end the program"
-wait "$game"
-status=$?
-game=""
+eval "$(xdotool getwindowgeometry --shell "$window")"
+quit_by_button $((X + 582)) $((Y + 20)) "the first stage"
 kill "$xvfb" 2>/dev/null
-[ "$status" -eq 0 ] || fail "exit status $status after the quit button"
 echo "smoke: ok"
