@@ -194,7 +194,22 @@ bool Screen::Present(const Form* form) {
 
 void Screen::Compose(const Form* form) {
   const SDL_Rect whole{0, 0, frame_.Width(), frame_.Height()};
-  Fill(whole, whole, kWindowFill);
+  // The window's fill, except under the first control when that is a picture drawn over all of
+  // its box (the playfield, the title picture): it would only be painted over.
+  SDL_Rect covered{0, 0, 0, 0};
+  if (form != nullptr && form->ControlCount() > 0) {
+    const Form::Entry& first = form->ControlAt(0);
+    if (first.kind == Form::Kind::PictureBox && first.container == nullptr) {
+      const auto& box = static_cast<const PictureBox&>(*first.control);
+      if (box.Visible && box.Width <= box.Image.Width() && box.Height <= box.Image.Height()) {
+        covered = Intersect(SDL_Rect{box.Left, box.Top, box.Width, box.Height}, whole);
+      }
+    }
+  }
+  Fill(SDL_Rect{0, 0, whole.w, covered.y}, whole, kWindowFill);
+  Fill(SDL_Rect{0, covered.y, covered.x, covered.h}, whole, kWindowFill);
+  Fill(SDL_Rect{covered.x + covered.w, covered.y, whole.w, covered.h}, whole, kWindowFill);
+  Fill(SDL_Rect{0, covered.y + covered.h, whole.w, whole.h}, whole, kWindowFill);
   for (int i = 0; form != nullptr && i < form->ControlCount(); ++i) {
     const Form::Entry& entry = form->ControlAt(i);
     if (!entry.control->Visible) continue;
@@ -347,24 +362,17 @@ int Screen::Changes() {
     int left = 0, right = w - 1;
     while (now[left] == was[left]) ++left;
     while (now[right] == was[right]) --right;
-    if (open) {
-      SDL_Rect& r = changed_[count - 1];
-      const int x1 = std::min(r.x, left), x2 = std::max(r.x + r.w, right + 1);
-      r.x = x1;
-      r.w = x2 - x1;
-      r.h = y + 1 - r.y;
-    } else if (count < kMaxChanges) {
+    if (!open && count < kMaxChanges) {
       changed_[count++] = SDL_Rect{left, y, right + 1 - left, 1};
-      open = true;
     } else {
-      // Out of rectangles: the last one reaches down to here.
+      // The run goes on (or, out of rectangles, the last one reaches down to here).
       SDL_Rect& r = changed_[count - 1];
       const int x1 = std::min(r.x, left), x2 = std::max(r.x + r.w, right + 1);
       r.x = x1;
       r.w = x2 - x1;
       r.h = y + 1 - r.y;
-      open = true;
     }
+    open = true;
   }
   return count;
 }
