@@ -924,10 +924,21 @@ void StageScreen::BossFight(int g, int m) {
     e.EnemyFrame = e.EnemyFrame == 0 ? 1 : 0;
   }
   if (e.EnemyFrame == 0) {
+    // Beyond a limit the boss heads back inside its box. Turning back by a flip alone would
+    // trap a boss that the sideways shift has carried further out than one step: it would
+    // flip every frame and jitter there for good, out of the missiles' reach.
     e.EnemyX = e.EnemyX + 5 * e.EnemyParamA;
-    if (e.EnemyX > 510 || e.EnemyX < 90) e.EnemyParamA = -e.EnemyParamA;
+    if (e.EnemyX > 510) {
+      e.EnemyParamA = -1;
+    } else if (e.EnemyX < 90) {
+      e.EnemyParamA = 1;
+    }
     e.EnemyY = e.EnemyY + 5 * e.EnemyParamB;
-    if (e.EnemyY > 290 || e.EnemyY < -90) e.EnemyParamB = -e.EnemyParamB;
+    if (e.EnemyY > 290) {
+      e.EnemyParamB = -1;
+    } else if (e.EnemyY < -90) {
+      e.EnemyParamB = 1;
+    }
   } else if (Data.bossAttack == BossAttack::Spray) {
     SprayAttack(g, m);
   } else {
