@@ -9,14 +9,9 @@ cmake=$1
 build=$2
 list=$3
 
-scratch=$(mktemp -d /tmp/bellfire-install-XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "$0")/scratch.sh"
 root=$scratch/root
 prefix=$root/usr
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 DESTDIR=$root "$cmake" --install "$build" --prefix /usr > "$scratch/install.log"
 

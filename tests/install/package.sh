@@ -7,12 +7,7 @@ cpack=$1
 build=$2
 version=$3
 
-scratch=$(mktemp -d /tmp/bellfire-package-XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "$0")/scratch.sh"
 
 "$cpack" --config "$build/CPackConfig.cmake" -B "$scratch" > "$scratch/cpack.log" ||
   { cat "$scratch/cpack.log"; fail "cpack"; }
