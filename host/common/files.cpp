@@ -1,4 +1,5 @@
-// Files relative to the program's folder, found without regard to letter case.
+// Files relative to the program's folder (or an installed game's share folder), found without regard
+// to letter case.
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
