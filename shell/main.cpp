@@ -1,6 +1,4 @@
 // Program start: the real window, then the title screen.
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -9,22 +7,8 @@
 #include "engine/stage_screen.h"
 #include "shell/screens.h"
 
-namespace {
-
-std::string ProgramFolder() {
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  path[n] = '\0';
-  std::string folder(path);
-  const std::size_t slash = folder.rfind('/');
-  return slash == std::string::npos ? "." : folder.substr(0, slash);
-}
-
-}  // namespace
-
 int main() {
-  host::SetProgramFolder(ProgramFolder());
+  host::SetInstalledProgramFolder(host::RunningProgramFolder());
   std::string error;
   std::unique_ptr<host::Backend> backend = host::sdl::CreateBackend(error);
   if (!backend) {

@@ -1,7 +1,6 @@
 // bellfire-sim: runs the game's screens on the headless back end and prints what happened, frame
 // by frame, as JSON lines.
 #include <strings.h>
-#include <unistd.h>
 
 #include <ctime>
 #include <charconv>
@@ -186,16 +185,6 @@ Options ParseOptions(int argc, char** argv) {
   return o;
 }
 
-std::string ProgramFolderOfExecutable() {
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  path[n] = '\0';
-  std::string folder(path);
-  const std::size_t slash = folder.rfind('/');
-  return slash == std::string::npos ? "." : folder.substr(0, slash);
-}
-
 bool IsGameStateName(bellfire::GameState& game, const bellfire::sim::Assignment& a) {
   bellfire::sim::Setter probe(a);
   bellfire::GameState copy = game;
@@ -362,7 +351,11 @@ class Simulator : public bellfire::ScreenObserver {
 
 int main(int argc, char** argv) {
   Options options = ParseOptions(argc, argv);
-  host::SetProgramFolder(options.folder.empty() ? ProgramFolderOfExecutable() : options.folder);
+  if (options.folder.empty()) {
+    host::SetInstalledProgramFolder(host::RunningProgramFolder());
+  } else {
+    host::SetProgramFolder(options.folder);
+  }
 
   host::headless::HeadlessBackend backend;
   backend.SetScript(options.keys);
