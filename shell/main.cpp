@@ -4,10 +4,15 @@
 #include <string>
 
 #include "host/sdl/sdl_backend.h"
+#include "engine/clean_drawing.h"
 #include "engine/stage_screen.h"
 #include "shell/screens.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // --clean-drawing: no sprite is cut by the black box of another object; the game is the same.
+  for (int k = 1; k < argc; ++k) {
+    if (std::string(argv[k]) == "--clean-drawing") bellfire::engine::SetCleanDrawing(true);
+  }
   host::SetInstalledProgramFolder(host::RunningProgramFolder());
   std::string error;
   std::unique_ptr<host::Backend> backend = host::sdl::CreateBackend(error);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/clean_drawing.h"
 #include "engine/random.h"
 #include "engine/stage_screen.h"
 #include "host/headless/headless.h"
@@ -38,6 +39,7 @@ struct Options {
   std::string folder;
   bool noSoundDevice = false;
   std::string snapshot;  // the playfield of the last printed frame, as a PPM picture
+  bool cleanDrawing = false;
 };
 
 [[noreturn]] void BadArgument(const std::string& message) {
@@ -178,6 +180,8 @@ Options ParseOptions(int argc, char** argv) {
       o.snapshot = value();
     } else if (arg == "--no-sound-device") {
       o.noSoundDevice = true;
+    } else if (arg == "--clean-drawing") {
+      o.cleanDrawing = true;
     } else {
       BadArgument("unknown argument: " + arg);
     }
@@ -361,6 +365,7 @@ int main(int argc, char** argv) {
   backend.SetScript(options.keys);
   backend.SetSeed(options.seeded ? options.seed : static_cast<std::uint32_t>(::time(nullptr)));
   backend.SetEffectsAvailable(!options.noSoundDevice);
+  bellfire::engine::SetCleanDrawing(options.cleanDrawing);
   host::Install(&backend);
   if (!options.rnd.empty()) {
     bellfire::SetScriptedDraws(options.rnd.data(), static_cast<int>(options.rnd.size()));
