@@ -16,6 +16,8 @@ packages=(
 if [ "$mode" = test ]; then
   # The smoke test of the real window runs under a virtual X server.
   packages+=(xvfb xdotool imagemagick x11-utils)
+  # The install checks validate the menu entry, the metadata and the man pages.
+  packages+=(desktop-file-utils appstream groff-base)
   # The fullscreen test also runs under a window manager, as on a desktop.
   packages+=(evilwm)
 fi

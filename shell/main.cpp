@@ -1,34 +1,22 @@
 // Program start: the real window, then the title screen.
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 #include <string>
 
 #include "host/sdl/sdl_backend.h"
+#include "engine/clean_drawing.h"
 #include "engine/stage_screen.h"
 #include "shell/screens.h"
 
-namespace {
-
-std::string ProgramFolder() {
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  path[n] = '\0';
-  std::string folder(path);
-  const std::size_t slash = folder.rfind('/');
-  return slash == std::string::npos ? "." : folder.substr(0, slash);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  host::SetProgramFolder(ProgramFolder());
   host::sdl::Settings settings;
-  for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--fullscreen") settings.fullscreen = true;
+  for (int k = 1; k < argc; ++k) {
+    // --clean-drawing: no sprite is cut by the black box of another object; the game is the same.
+    if (std::string(argv[k]) == "--clean-drawing") bellfire::engine::SetCleanDrawing(true);
+    // --fullscreen: starts in fullscreen (F11 and Alt+Enter switch).
+    if (std::string(argv[k]) == "--fullscreen") settings.fullscreen = true;
   }
+  host::SetInstalledProgramFolder(host::RunningProgramFolder());
   std::string error;
   std::unique_ptr<host::Backend> backend = host::sdl::CreateBackend(error, settings);
   if (!backend) {

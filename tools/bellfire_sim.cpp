@@ -1,7 +1,6 @@
 // bellfire-sim: runs the game's screens on the headless back end and prints what happened, frame
 // by frame, as JSON lines.
 #include <strings.h>
-#include <unistd.h>
 
 #include <ctime>
 #include <charconv>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/clean_drawing.h"
 #include "engine/random.h"
 #include "engine/stage_screen.h"
 #include "host/headless/headless.h"
@@ -39,6 +39,7 @@ struct Options {
   std::string folder;
   bool noSoundDevice = false;
   std::string snapshot;  // the playfield of the last printed frame, as a PPM picture
+  bool cleanDrawing = false;
 };
 
 [[noreturn]] void BadArgument(const std::string& message) {
@@ -179,21 +180,13 @@ Options ParseOptions(int argc, char** argv) {
       o.snapshot = value();
     } else if (arg == "--no-sound-device") {
       o.noSoundDevice = true;
+    } else if (arg == "--clean-drawing") {
+      o.cleanDrawing = true;
     } else {
       BadArgument("unknown argument: " + arg);
     }
   }
   return o;
-}
-
-std::string ProgramFolderOfExecutable() {
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  path[n] = '\0';
-  std::string folder(path);
-  const std::size_t slash = folder.rfind('/');
-  return slash == std::string::npos ? "." : folder.substr(0, slash);
 }
 
 bool IsGameStateName(bellfire::GameState& game, const bellfire::sim::Assignment& a) {
@@ -362,12 +355,17 @@ class Simulator : public bellfire::ScreenObserver {
 
 int main(int argc, char** argv) {
   Options options = ParseOptions(argc, argv);
-  host::SetProgramFolder(options.folder.empty() ? ProgramFolderOfExecutable() : options.folder);
+  if (options.folder.empty()) {
+    host::SetInstalledProgramFolder(host::RunningProgramFolder());
+  } else {
+    host::SetProgramFolder(options.folder);
+  }
 
   host::headless::HeadlessBackend backend;
   backend.SetScript(options.keys);
   backend.SetSeed(options.seeded ? options.seed : static_cast<std::uint32_t>(::time(nullptr)));
   backend.SetEffectsAvailable(!options.noSoundDevice);
+  bellfire::engine::SetCleanDrawing(options.cleanDrawing);
   host::Install(&backend);
   if (!options.rnd.empty()) {
     bellfire::SetScriptedDraws(options.rnd.data(), static_cast<int>(options.rnd.size()));
