@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/backend.h"
+#include "host/common/replay_hooks.h"
 #include "host/common/wav.h"
 
 namespace host {
@@ -182,6 +183,7 @@ void ResetMciDevices() { g_device = Device{}; }
 unsigned long mciSendString(const char* command, char* reply, unsigned int replyLength) {
   ChargeMciCommand();
   const unsigned long result = Execute(command, reply, replyLength);
+  replay::MciReplied(reply, replyLength);
   Installed().MciCommandSent(command != nullptr ? command : "", result);
   return result;
 }

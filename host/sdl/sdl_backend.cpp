@@ -273,7 +273,7 @@ class SdlBackend : public Backend {
         break;
       case SDL_QUIT:
         // Closed by the desktop: the same as the screen's quit button.
-        if (form != nullptr) form->Command1_Click();
+        if (form != nullptr) DeliverClick(*form);
         break;
       case SDL_KEYDOWN:
         if (IsFullscreenKey(event.key.keysym)) {
@@ -284,7 +284,7 @@ class SdlBackend : public Backend {
         }
         if (form == nullptr) break;
         if (event.key.keysym.sym == SDLK_F4 && (event.key.keysym.mod & KMOD_ALT) != 0) {
-          form->Command1_Click();
+          DeliverClick(*form);
         } else if (const int vk = VirtualKey(event.key.keysym); vk != 0) {
           SendKey(form, vk, true);
         }
@@ -326,7 +326,7 @@ class SdlBackend : public Backend {
                              screen_->ButtonAt(*form, event.button.x, event.button.y) == pushed_;
           pushed_ = nullptr;
           screen_->SetPushed(nullptr);
-          if (click) form->Command1_Click();
+          if (click) DeliverClick(*form);
         }
         break;
       default:
@@ -338,9 +338,9 @@ class SdlBackend : public Backend {
   static void SendKey(Form* form, int virtualKey, bool down) {
     if (form == nullptr) return;
     if (down) {
-      form->picture1_keydown(virtualKey, 0);
+      DeliverKeyDown(*form, virtualKey, 0);
     } else {
-      form->picture1_keyup(virtualKey, 0);
+      DeliverKeyUp(*form, virtualKey, 0);
     }
   }
 
