@@ -14,7 +14,8 @@ void FormShown(const Form& form);
 // A stage seeds its generator: true with the recorded seed in a replay.
 bool ReplayedSeed(std::uint32_t& seed);
 void SeedTaken(std::uint32_t seed);
-// After an MCI command: records the reply the game got, or puts the recorded one in its place.
+// After an MCI status query: records the reply the game got, or puts the recorded one in its
+// place.
 void MciReplied(char* reply, unsigned int replyLength);
 // A key event or click from the back end: records it; false when it is not to be delivered (the
 // player's keys during a replay).
