@@ -82,6 +82,7 @@ struct Session {
   std::string screen;  // the shown screen's name
   bool desynced = false;
   bool complete = false;
+  bool quitByPlayer = false;  // the quit button or the window closed during a replay
   long checked = 0;
   long pumps = 0;
 };
@@ -478,7 +479,7 @@ bool Finish(bool programEnded, std::string& message) {
     return true;
   }
   if (s.mode == Mode::Replaying) {
-    if (!s.desynced && !s.complete) {
+    if (!s.desynced && !s.complete && !s.quitByPlayer) {
       const Record* next = Next(s);
       if (next == nullptr || next->kind != Record::Kind::Final || !next->programEnded ||
           next->frame != s.frame) {
@@ -588,6 +589,8 @@ bool KeyEvent(bool down, int keycode) {
 
 void ClickEvent() {
   Session& s = TheSession();
+  // Quitting a replay before its end is no fault of the game's.
+  if (s.mode == Mode::Replaying) s.quitByPlayer = true;
   if (s.mode != Mode::Recording) return;
   Begin(s, "click");
   Number(s, s.frame);

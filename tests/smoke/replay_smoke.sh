@@ -80,14 +80,16 @@ xdotool mousemove --window "$window" 300 200
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 hold space 0.3
 close_warning
-sleep 1
+sleep 3  # the ship flies in; keys pressed meanwhile come in the first frame
 hold Left 0.5
 hold space 0.4
 hold Right 0.8
 xdotool keydown --window "$window" space
 hold Up 0.3
 xdotool keyup --window "$window" space
-sleep 0.5
+hold Down 0.3
+hold Left 0.6
+sleep 1
 xdotool mousemove --window "$window" 582 20 click 1
 finish
 
@@ -98,11 +100,22 @@ grep -q '^click ' "$recording" || fail "the recording has no quit button"
 "$bin/bellfire-sim" --replay "$recording" >"$work/replay.out" 2>"$work/replay.err" ||
   fail "the headless replay failed: $(cat "$work/replay.err")"
 
-# Played back in the window: the recorded keys, then the recorded quit button.
+# Played back in the window: the recorded keys, then the recorded quit button. The player's keys
+# are ignored (they would make the game differ from the recording).
 start --replay "$recording"
 close_warning
+sleep 3.5
+hold Right 1.5
+hold space 0.5
 finish 300
 grep -q desync "$work/game.err" && fail "the replay in the window went wrong"
+
+# The quit button still quits a replay before its end.
+start --replay "$recording"
+close_warning
+sleep 1
+xdotool mousemove --window "$window" 582 20 click 1
+finish
 
 kill "$xvfb" 2>/dev/null
 echo "replay smoke: ok ($(wc -c <"$recording") bytes, $(cat "$work/replay.out"))"
