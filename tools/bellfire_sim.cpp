@@ -203,7 +203,7 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (!o.replay.empty()) {
     if (o.screen != ScreenId::Form1 || o.seeded || !o.rnd.empty() || !o.keys.empty() ||
-        o.frames > 0 || !o.sets.empty() || o.dumpAll || !o.dumpFrames.empty() || o.follow) {
+        o.frames > 0 || !o.sets.empty() || o.follow) {
       BadArgument("--replay takes the screen, seeds, keys, values and frames from the recording");
     }
   }
@@ -413,7 +413,8 @@ host::replay::Recording LoadReplay(Options& o) {
     o.sets.push_back(a);
   }
   o.follow = true;
-  o.print = false;
+  // Frames are printed only when asked for (to look into a desync).
+  o.print = o.dumpAll || !o.dumpFrames.empty();
   return recording;
 }
 
