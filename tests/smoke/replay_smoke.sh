@@ -19,21 +19,6 @@ fail() {
 . "$(dirname "$0")/x_server.sh"
 start_x_server "${SMOKE_FIRST_DISPLAY:-192}" 1024x768
 
-# Without a sound device each stage warns once in a box; it is closed as a player would.
-close_warning() {
-  local box=""
-  for _ in $(seq 100); do
-    box=$(xwininfo -root -children 2>/dev/null | awk '/"VbDSnd.Dll"/ {print $1; exit}')
-    [ -n "$box" ] && break
-    sleep 0.1
-  done
-  [ -n "$box" ] || fail "no warning box about the missing sound device"
-  xdotool windowfocus --sync "$box" 2>/dev/null || true
-  xdotool key --window "$box" Return
-  sleep 0.5
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-}
-
 # Waits for the game to end by itself; its exit status must be 0.
 finish() {
   for _ in $(seq "$1"); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
@@ -42,6 +27,13 @@ finish() {
   local status=$?
   game=""
   [ "$status" -eq 0 ] || fail "exit status $status"
+}
+
+# The warning box closed, the game's window has the keys again.
+back_from_warning() {
+  close_sound_warning
+  sleep 0.5
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
 }
 
 quit() {
@@ -59,7 +51,7 @@ start_game "$bin" --record "$work/game.txt"
 xdotool mousemove --window "$window" 300 200
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 hold space 0.3
-close_warning
+back_from_warning
 sleep 3  # the ship flies in; keys pressed meanwhile come in the first frame
 hold Left 0.5
 hold space 0.4
@@ -82,7 +74,7 @@ grep -q '^click ' "$recording" || fail "the recording has no quit button"
 # Played back in the window: the recorded keys, then the recorded quit button. The player's keys
 # are ignored (they would make the game differ from the recording).
 start_game "$bin" --replay "$recording"
-close_warning
+back_from_warning
 sleep 3.5
 hold Right 1.5
 hold space 0.5
@@ -90,7 +82,7 @@ finish 300  # a desync would end with exit status 1 (or not at all)
 
 # The quit button still quits a replay before its end.
 start_game "$bin" --replay "$recording"
-close_warning
+back_from_warning
 sleep 4  # past the fly-in, which takes no clicks either
 quit "replay stopped early"
 

@@ -25,15 +25,7 @@ xdotool mousemove --window "$window" 300 200
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool keydown --window "$window" space; sleep 0.3; xdotool keyup --window "$window" space
 # No sound card here: the first stage warns once that it has no sound device.
-box=""
-for _ in $(seq 50); do
-  box=$(xwininfo -root -children 2>/dev/null | awk '/"VbDSnd.Dll"/ {print $1; exit}')
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-[ -n "$box" ] || fail "no warning box about the missing sound device"
-xdotool windowfocus --sync "$box" 2>/dev/null || true
-xdotool key --window "$box" Return
+close_sound_warning
 stage=""
 for _ in $(seq 100); do
   # The first stage's energy bar is bright red at (390, 495).

@@ -35,6 +35,20 @@ start_game() {
   sleep 2  # the speed measurement plays one second of sound first
 }
 
+# close_sound_warning: without a sound device each stage warns once in a box; closes it as a
+# player would (Return).
+close_sound_warning() {
+  local box=""
+  for _ in $(seq 100); do
+    box=$(xwininfo -root -children 2>/dev/null | awk '/"VbDSnd.Dll"/ {print $1; exit}')
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "no warning box about the missing sound device"
+  xdotool windowfocus --sync "$box" 2>/dev/null || true
+  xdotool key --window "$box" Return
+}
+
 # quit_by_button X Y WHAT: clicks the screen at (X, Y), where the quit button is, and checks that
 # the game ends with exit status 0.
 quit_by_button() {
