@@ -49,15 +49,12 @@ struct Recording {
   std::string version;
   Start start;
   std::vector<Record> records;
-  long lineCount = 0;
 };
 // Reads and checks a whole recording. False, with a message naming the file and what is wrong,
 // for a file that cannot be read, is not a recording, comes from another version of the program,
 // is damaged or is cut short.
 bool LoadRecording(const std::string& path, const std::string& version, Recording& out,
                    std::string& error);
-bool ParseRecording(const std::string& text, const std::string& version, Recording& out,
-                    std::string& error);
 
 // What a replay does when it is over or has gone wrong.
 struct ReplayHandlers {
@@ -70,8 +67,7 @@ struct ReplayHandlers {
 };
 void StartReplay(Recording recording, StateSummary summary, ReplayHandlers handlers);
 
-// True while a recording, or a replay, runs.
-bool IsRecording();
+// True while a replay runs.
 bool IsReplaying();
 
 // Ends a recording or a replay when the program ends (`programEnded`) or is stopped by a tool.

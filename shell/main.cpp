@@ -100,7 +100,8 @@ Settings ParseOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
   const Settings settings = ParseOptions(argc, argv);
   if (settings.help) {
-    std::printf("Bellfire, a vertically scrolling shoot-'em-up. Without options it plays as always.\n");
+    std::printf("Bellfire, a vertically scrolling shoot-'em-up.\n"
+                "Without options it plays as it always did.\n");
     PrintUsage(stdout);
     return 0;
   }

@@ -281,8 +281,9 @@ class Simulator : public bellfire::ScreenObserver {
       // The program ended: in a pump (the quit button) or after the last screen's own ending.
       const long frame = backend_.clickedInLastPump ? lastFrame_ : backend_.nextFrame;
       ended = true;
-      if (o_.print && frame != lastPrinted_ && (o_.dumpFrames.empty() || o_.dumpFrames.count(frame) != 0 ||
-                                    o_.dumpAll)) {
+      const bool asked =
+          o_.dumpFrames.empty() || o_.dumpFrames.count(frame) != 0 || o_.dumpAll;
+      if (o_.print && frame != lastPrinted_ && asked) {
         Print(frame, &from);
       }
       std::fprintf(stderr, "end of program at frame %ld\n", frame);

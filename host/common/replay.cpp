@@ -280,7 +280,9 @@ bool SameState(const std::string& recorded, const std::string& replayed, std::st
   }
   report = "the game state differs from the recording";
   if (!values.empty()) report += ": " + values;
-  if (!parts.empty()) report += (values.empty() ? ": " : "; ") + std::string("differing parts: ") + parts;
+  if (!parts.empty()) {
+    report += (values.empty() ? ": " : "; ") + std::string("differing parts: ") + parts;
+  }
   return false;
 }
 
@@ -288,7 +290,9 @@ void CheckSummary(Session& s, const Record& r) {
   Summarise(s);
   ++s.checked;
   std::string report;
-  if (!SameState(r.text, s.scratch, report)) Desync(s, report + " (line " + std::to_string(r.line) + ")");
+  if (!SameState(r.text, s.scratch, report)) {
+    Desync(s, report + " (line " + std::to_string(r.line) + ")");
+  }
 }
 
 void Deliver(Session& s, Form* shown) {
@@ -305,8 +309,6 @@ void Deliver(Session& s, Form* shown) {
     }
   }
 }
-
-}  // namespace
 
 // ---- format ----
 
@@ -358,7 +360,6 @@ bool ParseRecording(const std::string& text, const std::string& version, Recordi
     error = "damaged: its checksum does not match its contents";
     return false;
   }
-  out.lineCount = static_cast<long>(lines.size());
   std::size_t n = 2;
   if (n < lines.size() - 1 && lines[n].rfind("start ", 0) == 0) {
     out.start.screen = lines[n].substr(6);
@@ -387,6 +388,8 @@ bool ParseRecording(const std::string& text, const std::string& version, Recordi
   }
   return true;
 }
+
+}  // namespace
 
 bool LoadRecording(const std::string& path, const std::string& version, Recording& out,
                    std::string& error) {
@@ -449,7 +452,6 @@ void StartReplay(Recording recording, StateSummary summary, ReplayHandlers handl
   s.reply.reserve(256);
 }
 
-bool IsRecording() { return TheSession().mode == Mode::Recording; }
 bool IsReplaying() { return TheSession().mode == Mode::Replaying; }
 long CheckedSummaries() { return TheSession().checked; }
 long ReplayedPumps() { return TheSession().pumps; }

@@ -125,10 +125,13 @@ TEST(Replay, DamagedOrForeignFilesAreRefusedWithAMessage) {
       {"other version", Replace(good, "version ", "version 0."), "recorded by version 0."},
       {"cut at a line", good.substr(0, cut + 1), "cut short: it has no end record"},
       {"cut in a line", good.substr(0, cut + 10), "cut short: its last line is incomplete"},
-      {"a changed digit", Replace(good, "\ndown 10 37\n", "\ndown 10 38\n"), "checksum does not match"},
+      {"a changed digit", Replace(good, "\ndown 10 37\n", "\ndown 10 38\n"),
+       "checksum does not match"},
       {"a lost line", Replace(good, "\ndown 10 37\n", "\n"), "counts"},
-      {"a bad record", Reseal(Replace(good, "\ndown 10 37\n", "\ndown ten 37\n")), "line 8 is not a record"},
-      {"no final record", Reseal(good.substr(0, good.find("\nfinal ") + 1) + "end 0 0\n"), "no final record"},
+      {"a bad record", Reseal(Replace(good, "\ndown 10 37\n", "\ndown ten 37\n")),
+       "line 8 is not a record"},
+      {"no final record", Reseal(good.substr(0, good.find("\nfinal ") + 1) + "end 0 0\n"),
+       "no final record"},
   };
   for (const Case& c : cases) {
     const SimResult run = RunSim({"--replay", WriteScratchFile("damaged.txt", c.text)});
