@@ -19,6 +19,7 @@ void HeadlessBackend::SetScreenPixels(int width, int height) {
 }
 
 void HeadlessBackend::ClearRecords() {
+  for (std::string& command : mci) spareMci_.push_back(std::move(command));
   mci.clear();
   effects.clear();
   boxes.clear();
@@ -70,7 +71,14 @@ void HeadlessBackend::MessageBox(const std::string& message, const std::string& 
 }
 
 void HeadlessBackend::MciCommandSent(const char* command, unsigned long) {
-  if (recording_) mci.emplace_back(command);
+  if (!recording_) return;
+  if (spareMci_.empty()) {
+    mci.emplace_back(command);
+  } else {
+    mci.push_back(std::move(spareMci_.back()));
+    spareMci_.pop_back();
+    mci.back().assign(command);
+  }
 }
 
 long HeadlessBackend::CreateEffect(const WavSound&) {
