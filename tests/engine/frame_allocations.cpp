@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -84,7 +85,13 @@ constexpr long kFirstCountedFrame = 100;
 class FrameAllocations : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
+    // The counter sees malloc and operator new.
     ASSERT_TRUE(g_hooked);
+    void* (*volatile allocate)(std::size_t) = std::malloc;
+    const long before = g_allocations.load();
+    std::free(allocate(24));
+    delete new std::string(100, 'x');
+    ASSERT_EQ(g_allocations.load() - before, 3);
     host::SetProgramFolder(BELLFIRE_BIN_DIR);
     host::Install(&backend);
     host::ResetHostState();
