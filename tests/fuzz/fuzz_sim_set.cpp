@@ -97,7 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto screens = std::make_unique<bellfire::Screens>(game);
   auto& screen = static_cast<bellfire::engine::StageScreen&>(
       screens->Create(bellfire::StageScreen(stage)));
-  if (!screen.SetUpScreen()) std::abort();  // the game's own files are there
+  if (!screen.SetUpScreen()) {
+    std::fprintf(stderr, "fuzz_sim_set: %s\n", bellfire::ProgramFailureMessage().c_str());
+    std::abort();  // the game's own files must be there
+  }
   screen.StartStage();
   for (std::size_t i = 0; i < sets.size(); ++i) {
     if (!forStage[i]) continue;
