@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "host/backend.h"
 
@@ -149,7 +151,22 @@ bool ReadWholeFile(const std::string& relative, std::vector<unsigned char>& byte
     error = "\"" + relative + "\": the file is empty";
     return false;
   }
-  bytes.resize(static_cast<std::size_t>(length));
+  // A file too large for the memory left is a file that cannot be read, not the end of the
+  // program.
+  bool room = true;
+  try {
+    bytes.resize(static_cast<std::size_t>(length));
+  } catch (const std::bad_alloc&) {
+    room = false;
+  } catch (const std::length_error&) {
+    room = false;
+  }
+  if (!room) {
+    std::fclose(file);
+    bytes.clear();
+    error = "\"" + relative + "\": the file is too large to read";
+    return false;
+  }
   const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
   if (read != bytes.size()) {
