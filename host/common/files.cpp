@@ -72,6 +72,8 @@ void ForgetKnownPaths() {
 
 std::string Search(const std::string& relative) {
   if (relative.empty() || relative[0] == '/' || relative[0] == '\\') return "";
+  // The system reads a path up to its first zero byte: "..\0x" would name the parent folder.
+  if (relative.find('\0') != std::string::npos) return "";
   std::string current = Folder();
   std::size_t start = 0;
   while (start <= relative.size()) {

@@ -63,6 +63,7 @@ TEST(Files, LetterCaseIgnoredAndOnlyInsideTheProgramFolder) {
   EXPECT_FALSE(host::FileExists("../etc/passwd"));
   EXPECT_FALSE(host::FileExists("/etc/passwd"));
   EXPECT_FALSE(host::FileExists("stage1"));  // a folder is not a file
+  EXPECT_EQ(host::ResolvePath(std::string("..\0/x", 5)), "");  // the system stops at the zero
 
   std::vector<unsigned char> bytes;
   std::string error;
