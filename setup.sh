@@ -15,6 +15,8 @@ packages=(
 if [ "$mode" = test ]; then
   # The smoke test of the real window runs under a virtual X server.
   packages+=(xvfb xdotool imagemagick x11-utils)
+  # The fuzz targets: clang with libFuzzer's runtime (compiler-rt).
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()
@@ -38,7 +40,9 @@ case "$mode" in
   test)
     cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBELLFIRE_SANITIZE=ON
     cmake --build build-test -j "$jobs"
-    cd build-test && ctest --output-on-failure -j "$jobs"
+    (cd build-test && ctest --output-on-failure -j "$jobs")
+    # Every fuzz target for 20 s: a new crash fails the run.
+    tests/fuzz/run.sh 20
     ;;
   *)
     echo "usage: $0 play|test" >&2

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "host/backend.h"
 
@@ -71,6 +73,8 @@ void ForgetKnownPaths() {
 
 std::string Search(const std::string& relative) {
   if (relative.empty() || relative[0] == '/' || relative[0] == '\\') return "";
+  // The system reads a path up to its first zero byte: "..\0x" would name the parent folder.
+  if (relative.find('\0') != std::string::npos) return "";
   std::string current = Folder();
   std::size_t start = 0;
   while (start <= relative.size()) {
@@ -150,7 +154,22 @@ bool ReadWholeFile(const std::string& relative, std::vector<unsigned char>& byte
     error = "\"" + relative + "\": the file is empty";
     return false;
   }
-  bytes.resize(static_cast<std::size_t>(length));
+  // A file too large for the memory left is a file that cannot be read, not the end of the
+  // program.
+  bool room = true;
+  try {
+    bytes.resize(static_cast<std::size_t>(length));
+  } catch (const std::bad_alloc&) {
+    room = false;
+  } catch (const std::length_error&) {
+    room = false;
+  }
+  if (!room) {
+    ::close(file);
+    bytes.clear();
+    error = "\"" + relative + "\": the file is too large to read";
+    return false;
+  }
   std::size_t read = 0;
   while (read < bytes.size()) {
     const ssize_t n = ::read(file, bytes.data() + read, bytes.size() - read);

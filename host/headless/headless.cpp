@@ -55,13 +55,10 @@ void HeadlessBackend::PumpEvents(Form* shown) {
     switch (event.type) {
       case ScriptedEvent::Type::KeyDown: shown->picture1_keydown(event.keycode, 0); break;
       case ScriptedEvent::Type::KeyUp: shown->picture1_keyup(event.keycode, 0); break;
-      case ScriptedEvent::Type::Click: shown->Command1_Click(); break;
+      case ScriptedEvent::Type::Click: clickedInLastPump = ClickQuitButton(*shown); break;
     }
     // A click ends the program: nothing after it in this pump is delivered.
-    if (event.type == ScriptedEvent::Type::Click) {
-      clickedInLastPump = true;
-      break;
-    }
+    if (clickedInLastPump) break;
   }
   if (afterPump) afterPump(frame);
 }

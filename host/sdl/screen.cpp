@@ -267,8 +267,7 @@ CommandButton* Screen::ButtonAt(const Form& form, int x, int y) const {
   const SDL_Point point{x / scale_, y / scale_};
   for (int i = form.ControlCount() - 1; i >= 0; --i) {
     const Form::Entry& entry = form.ControlAt(i);
-    if (entry.kind != Form::Kind::Button || !entry.control->Visible) continue;
-    if (entry.container != nullptr && !entry.container->Visible) continue;
+    if (entry.kind != Form::Kind::Button || !TakesClick(entry)) continue;
     const Placement p = Locate(entry);
     const SDL_Rect hit = Intersect(p.rect, p.clip);
     if (SDL_PointInRect(&point, &hit) == SDL_TRUE) {
