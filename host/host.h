@@ -94,6 +94,7 @@ bool ReadWholeFile(const std::string& relative, std::vector<unsigned char>& byte
 struct Control {
   int Left = 0, Top = 0, Width = 0, Height = 0;  // pixels of the container
   bool Visible = true;
+  bool Enabled = true;
 };
 
 // A picture box: shows its picture (AutoSize: the box takes the picture's size).
@@ -165,6 +166,13 @@ class Form {
   Entry entries_[kMaxControls] = {};
   int count_ = 0;
 };
+
+// A control takes the player's clicks only while it and the picture box holding it are visible
+// and enabled (the stage 7 ending hides its quit button). Both back ends follow this rule.
+bool TakesClick(const Form::Entry& entry);
+// A click on the form's quit button: runs Command1_Click when the button takes clicks. True when
+// it ran.
+bool ClickQuitButton(Form& form);
 
 // Shows the form's window (it becomes the one the player sees and the one receiving events).
 void Show(Form& form);

@@ -14,9 +14,13 @@ Colour QBColor(int index) {
 }
 
 void Picture::Resize(int width, int height, Colour fill) {
-  width_ = std::max(0, width);
-  height_ = std::max(0, height);
-  pixels_.assign(static_cast<std::size_t>(width_) * height_, fill);
+  const int w = std::max(0, width);
+  const int h = std::max(0, height);
+  // The size changes only once the pixels are there: a failed allocation leaves the picture as
+  // it was.
+  pixels_.assign(static_cast<std::size_t>(w) * h, fill);
+  width_ = w;
+  height_ = h;
 }
 
 void Picture::BitBlt(const Picture& source, int x, int y) {

@@ -6,9 +6,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace host::sdl {
 
@@ -296,15 +298,24 @@ long Audio::CreateEffect(const WavSound& sound) {
       static_cast<std::size_t>(sound.channels) * static_cast<std::size_t>(sound.bitsPerSample / 8);
   if (frameBytes == 0) return 0;
   const std::size_t bytes = sound.sampleBytes - sound.sampleBytes % frameBytes;
-  if (bytes == 0 || bytes > 0x7fffffff / 16) return 0;
+  if (bytes == 0) return 0;
 
   SDL_AudioCVT cvt;
   if (SDL_BuildAudioCVT(&cvt, sourceFormat, static_cast<Uint8>(sound.channels), sound.sampleRate,
                         format_, static_cast<Uint8>(channels_), frequency_) < 0) {
     return 0;
   }
+  // The converter works in place in a buffer len_mult times the samples (a sound at a low rate
+  // grows many times): a size it cannot hold, or memory that is not there, makes no buffer.
+  std::size_t room = 0;
+  if (cvt.len_mult < 1 ||
+      __builtin_mul_overflow(bytes, static_cast<std::size_t>(cvt.len_mult), &room) ||
+      room > static_cast<std::size_t>(INT_MAX)) {
+    return 0;
+  }
+  std::unique_ptr<Uint8[]> samples(new (std::nothrow) Uint8[room]);
+  if (samples == nullptr) return 0;
   cvt.len = static_cast<int>(bytes);
-  auto samples = std::make_unique<Uint8[]>(bytes * static_cast<std::size_t>(cvt.len_mult));
   std::memcpy(samples.get(), sound.samples, bytes);
   cvt.buf = samples.get();
   if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) return 0;

@@ -459,8 +459,7 @@ CommandButton* Screen::ButtonAt(const Form& form, int x, int y) const {
   if (!WindowToPicture(fit_, x, y, point.x, point.y)) return nullptr;
   for (int i = form.ControlCount() - 1; i >= 0; --i) {
     const Form::Entry& entry = form.ControlAt(i);
-    if (entry.kind != Form::Kind::Button || !entry.control->Visible) continue;
-    if (entry.container != nullptr && !entry.container->Visible) continue;
+    if (entry.kind != Form::Kind::Button || !TakesClick(entry)) continue;
     const Placement p = Locate(entry);
     const SDL_Rect hit = Intersect(p.rect, p.clip);
     if (SDL_PointInRect(&point, &hit) == SDL_TRUE) {

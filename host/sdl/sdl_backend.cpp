@@ -326,7 +326,7 @@ class SdlBackend : public Backend {
                              screen_->ButtonAt(*form, event.button.x, event.button.y) == pushed_;
           pushed_ = nullptr;
           screen_->SetPushed(nullptr);
-          if (click) DeliverClick(*form);
+          if (click) ClickQuitButton(*form);
         }
         break;
       default:

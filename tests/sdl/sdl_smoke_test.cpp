@@ -301,6 +301,20 @@ TEST_F(SdlBackend, DeliversKeysClicksAndTheDesktopsCloseToTheShownForm) {
     backend_->PumpEvents(&form_);
     EXPECT_EQ(form_.log, c.expected) << c.what;
   }
+  // A hidden or disabled button, or one in a hidden box, takes no click (the stage 7 ending).
+  for (bool host::Control::*property : {&host::Control::Visible, &host::Control::Enabled}) {
+    for (host::Control* control : {static_cast<host::Control*>(&form_.quit),
+                                   static_cast<host::Control*>(&form_.playfield)}) {
+      control->*property = false;
+      form_.log.clear();
+      for (SDL_Event e : {Mouse(SDL_MOUSEBUTTONDOWN, 582, 20), Mouse(SDL_MOUSEBUTTONUP, 582, 20)}) {
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+      }
+      backend_->PumpEvents(&form_);
+      EXPECT_TRUE(form_.log.empty());
+      control->*property = true;
+    }
+  }
 }
 
 // One step of a player's hands on up to two pads, then one event pump.
