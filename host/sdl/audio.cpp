@@ -163,9 +163,18 @@ Audio::Audio() {
   Mix_QuerySpec(&frequency_, &format_, &channels_);
   Mix_AllocateChannels(kChannels);
   Mix_SetPostMix(Limit, this);
+  synth_ = std::make_unique<MidiSynth>();
+  synthLoader_ = std::thread([this] { synthStarted_ = synth_->Start(frequency_); });
+}
+
+void Audio::AwaitSynth() {
+  if (!synthLoader_.joinable()) return;
+  synthLoader_.join();
+  if (!synthStarted_) synth_.reset();
 }
 
 Audio::~Audio() {
+  AwaitSynth();
   FreeAllEffects();
   Close();
   for (LoadedMusic& piece : loaded_) {
@@ -227,13 +236,8 @@ void Audio::Open(const std::string& realPath) {
         return;
       }
     }
-    if (synth_ == nullptr) {
-      synth_ = std::make_unique<MidiSynth>();
-      if (!synth_->Start(frequency_)) {
-        synth_.reset();
-        return;
-      }
-    }
+    AwaitSynth();
+    if (synth_ == nullptr) return;
     MidiPiece& slot = midi_[nextMidiEviction_];
     nextMidiEviction_ = (nextMidiEviction_ + 1) % kLoadedPieces;
     slot.path = realPath;
