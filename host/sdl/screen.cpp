@@ -304,28 +304,21 @@ int Screen::Changes() {
     changed_[0] = SDL_Rect{0, 0, w, h};
     return 1;
   }
-  // Runs of changed rows, each as wide as its changes reach.
+  // Runs of changed rows, whole rows wide (finding where a row's changes begin and end would cost
+  // more than sending the rest of it).
   int count = 0;
   bool open = false;
   for (int y = 0; y < h; ++y) {
-    const Colour* now = frame_.Row(y);
-    const Colour* was = shown_.Row(y);
-    if (std::memcmp(now, was, static_cast<std::size_t>(w) * sizeof(Colour)) == 0) {
+    if (std::memcmp(frame_.Row(y), shown_.Row(y), static_cast<std::size_t>(w) * sizeof(Colour)) ==
+        0) {
       open = false;
       continue;
     }
-    int left = 0, right = w - 1;
-    while (now[left] == was[left]) ++left;
-    while (now[right] == was[right]) --right;
     if (!open && count < kMaxChanges) {
-      changed_[count++] = SDL_Rect{left, y, right + 1 - left, 1};
+      changed_[count++] = SDL_Rect{0, y, w, 1};
     } else {
       // The run goes on (or, out of rectangles, the last one reaches down to here).
-      SDL_Rect& r = changed_[count - 1];
-      const int x1 = std::min(r.x, left), x2 = std::max(r.x + r.w, right + 1);
-      r.x = x1;
-      r.w = x2 - x1;
-      r.h = y + 1 - r.y;
+      changed_[count - 1].h = y + 1 - changed_[count - 1].y;
     }
     open = true;
   }
