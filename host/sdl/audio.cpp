@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace host::sdl {
@@ -131,12 +132,13 @@ class MidiSynth {
   }
 
  private:
-  // The sound fonts SDL_mixer would use (SDL_SOUNDFONTS, or the usual places), the first that loads.
+  // SDL_SOUNDFONTS when set, else the TimGM6mb font, else what SDL_mixer finds: the first that
+  // loads.
   bool LoadSoundFont() {
-    const char* list = Mix_GetSoundFonts();
-    std::string paths = list != nullptr ? list : "";
-    if (!paths.empty()) paths += ';';
+    std::string paths;
+    if (const char* wanted = std::getenv("SDL_SOUNDFONTS")) paths = std::string(wanted) + ';';
     paths += "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (const char* found = Mix_GetSoundFonts()) paths = paths + ';' + found;
     std::size_t from = 0;
     while (from <= paths.size()) {
       std::size_t end = paths.find(';', from);
