@@ -39,7 +39,11 @@ class Picture {
   int Height() const { return height_; }
   bool Empty() const { return width_ == 0 || height_ == 0; }
   Colour At(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
-  Colour* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  // Writable access: the picture counts as drawn into.
+  Colour* Row(int y) {
+    stamp_ = NextStamp();
+    return RawRow(y);
+  }
   const Colour* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
   const std::vector<Colour>& Pixels() const { return pixels_; }
 
@@ -55,10 +59,17 @@ class Picture {
   // 64-bit FNV-1a hash of the pixels.
   std::uint64_t Hash() const;
 
+  // Changes whenever the picture is resized or drawn into, to a value no other picture has had
+  // (a copy takes its source's): a window shows the picture again only when its stamp changed.
+  std::uint64_t Stamp() const { return stamp_; }
+
  private:
+  static std::uint64_t NextStamp();
+  Colour* RawRow(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
   int width_ = 0;
   int height_ = 0;
   std::vector<Colour> pixels_;
+  std::uint64_t stamp_ = 0;
 };
 
 // JPEG pictures. `path` is relative to the program's folder, looked up without regard to letter

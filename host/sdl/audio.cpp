@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -133,12 +134,13 @@ class MidiSynth {
   }
 
  private:
-  // The sound fonts SDL_mixer would use (SDL_SOUNDFONTS, or the usual places), the first that loads.
+  // SDL_SOUNDFONTS when set, else the TimGM6mb font, else what SDL_mixer finds: the first that
+  // loads.
   bool LoadSoundFont() {
-    const char* list = Mix_GetSoundFonts();
-    std::string paths = list != nullptr ? list : "";
-    if (!paths.empty()) paths += ';';
+    std::string paths;
+    if (const char* wanted = std::getenv("SDL_SOUNDFONTS")) paths = std::string(wanted) + ';';
     paths += "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (const char* found = Mix_GetSoundFonts()) paths = paths + ';' + found;
     std::size_t from = 0;
     while (from <= paths.size()) {
       std::size_t end = paths.find(';', from);
@@ -165,9 +167,18 @@ Audio::Audio() {
   Mix_QuerySpec(&frequency_, &format_, &channels_);
   Mix_AllocateChannels(kChannels);
   Mix_SetPostMix(Limit, this);
+  synth_ = std::make_unique<MidiSynth>();
+  synthLoader_ = std::thread([this] { synthStarted_ = synth_->Start(frequency_); });
+}
+
+void Audio::AwaitSynth() {
+  if (!synthLoader_.joinable()) return;
+  synthLoader_.join();
+  if (!synthStarted_) synth_.reset();
 }
 
 Audio::~Audio() {
+  AwaitSynth();
   FreeAllEffects();
   Close();
   for (LoadedMusic& piece : loaded_) {
@@ -229,13 +240,8 @@ void Audio::Open(const std::string& realPath) {
         return;
       }
     }
-    if (synth_ == nullptr) {
-      synth_ = std::make_unique<MidiSynth>();
-      if (!synth_->Start(frequency_)) {
-        synth_.reset();
-        return;
-      }
-    }
+    AwaitSynth();
+    if (synth_ == nullptr) return;
     MidiPiece& slot = midi_[nextMidiEviction_];
     nextMidiEviction_ = (nextMidiEviction_ + 1) % kLoadedPieces;
     slot.path = realPath;
