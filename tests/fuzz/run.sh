@@ -55,8 +55,14 @@ run_one() {
   echo "$line" >"$scratch/$name.summary"
 }
 
-targets=("$build"/fuzz/fuzz_*)
-[ -x "${targets[0]}" ] || { echo "no fuzz targets in $build/fuzz" >&2; exit 1; }
+# One target per source file (a program left in the build folder by a removed source is not run).
+targets=()
+for source in tests/fuzz/fuzz_*.cpp; do
+  target=$build/fuzz/$(basename "$source" .cpp)
+  [ -x "$target" ] || { echo "fuzz target $target was not built" >&2; exit 1; }
+  targets+=("$target")
+done
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in tests/fuzz" >&2; exit 1; }
 echo "fuzzing ${#targets[@]} targets for $seconds s each, $jobs at a time"
 running=0
 for target in "${targets[@]}"; do
@@ -73,8 +79,9 @@ failed=0
 for target in "${targets[@]}"; do
   name=$(basename "$target")
   cat "$scratch/$name.summary"
-  if [ -e "$scratch/$name.failure" ]; then failed=1; fi
+  if [ -e "$scratch/$name.failure" ]; then failed=$((failed + 1)); fi
 done
+echo "fuzz: $((${#targets[@]} - failed)) passed, $failed failed"
 if [ "$failed" -ne 0 ]; then
   cat "$scratch"/*.failure >&2
   exit 1
