@@ -27,7 +27,8 @@ trap 'rm -rf "$scratch"' EXIT
 findings=$build/fuzz-findings
 mkdir -p "$findings"
 
-# Runs one target; writes its summary line to $scratch/NAME.summary.
+# Runs one target; writes its summary line to $scratch/NAME.summary. No single allocation may
+# pass 512 MB (the largest picture allowed decodes to 64 MB), nor the whole run 2 GB.
 run_one() {
   local target=$1 name work status runs added cov line
   name=$(basename "$target")
@@ -35,7 +36,7 @@ run_one() {
   mkdir -p "$work/corpus" "$work/tmp"
   if [ -d "tests/fuzz/corpus/$name" ]; then cp -R "tests/fuzz/corpus/$name/." "$work/corpus/"; fi
   status=0
-  TMPDIR=$work/tmp "$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+  TMPDIR=$work/tmp "$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -malloc_limit_mb=512 \
     -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" >"$work/log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -1)
   added=$(sed -n 's/^stat::new_units_added: *//p' "$work/log" | tail -1)
