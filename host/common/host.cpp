@@ -127,7 +127,13 @@ void MsgBoxWarning(const std::string& message, const std::string& title) {
 }
 
 long WindowHandle(const Form& form) {
-  return static_cast<long>(reinterpret_cast<std::uintptr_t>(&form) & 0x7FFFFFFF) | 1;
+  // The same for a screen in every run (a recorded run compares its wrapper calls): a hash of
+  // the screen's name, never 0.
+  unsigned long hash = 2166136261u;
+  for (const char* c = form.Name(); c != nullptr && *c != '\0'; ++c) {
+    hash = ((hash ^ static_cast<unsigned char>(*c)) * 16777619u) & 0xFFFFFFFFu;
+  }
+  return static_cast<long>(hash & 0x7FFFFFFF) | 1;
 }
 
 void LoopStarting(Form& form) { g_backend->LoopStarting(form); }

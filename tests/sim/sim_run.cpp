@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -190,13 +191,20 @@ SimResult RunProgramOfTheBuild(const std::string& name, const std::vector<std::s
 }
 
 std::string WriteScratchFile(const std::string& name, const std::string& text) {
-  static std::string folder;
-  if (folder.empty()) {
+  // One folder for the test program's run, removed when the program ends.
+  static struct Scratch {
+    std::string folder;
+    ~Scratch() {
+      std::error_code ignored;
+      if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+    }
+  } scratch;
+  if (scratch.folder.empty()) {
     char pattern[] = "/tmp/bellfire-sim-test-XXXXXX";
-    folder = ::mkdtemp(pattern);
+    if (::mkdtemp(pattern) != nullptr) scratch.folder = pattern;
   }
   static int counter = 0;
-  const std::string path = folder + "/" + std::to_string(++counter) + "-" + name;
+  const std::string path = scratch.folder + "/" + std::to_string(++counter) + "-" + name;
   std::ofstream(path) << text;
   return path;
 }
