@@ -13,8 +13,9 @@ packages=(
   fonts-ipafont-gothic timgm6mb-soundfont
 )
 if [ "$mode" = test ]; then
-  # The smoke test of the real window runs under a virtual X server.
-  packages+=(xvfb xdotool imagemagick x11-utils)
+  # The smoke test of the real window runs under a virtual X server; SDL's own message box
+  # draws with the X core fonts.
+  packages+=(xvfb xdotool imagemagick x11-utils xfonts-base)
 fi
 
 missing=()
@@ -36,7 +37,8 @@ case "$mode" in
     exec ./build/bin/bellfire
     ;;
   test)
-    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBELLFIRE_SANITIZE=ON
+    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBELLFIRE_SANITIZE=ON \
+      -DBELLFIRE_WERROR=ON
     cmake --build build-test -j "$jobs"
     cd build-test && ctest --output-on-failure -j "$jobs"
     ;;
