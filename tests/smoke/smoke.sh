@@ -11,7 +11,11 @@ status=$?
 [ "$status" -eq 1 ] || fail "without a display the exit status was $status"
 [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "without a display: more than one line: $out"
 
-for n in $(seq 90 140); do [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }; done
+# BELLFIRE_SMOKE_DISPLAYS=FIRST-LAST: the X display numbers it may take (the first free one).
+range=${BELLFIRE_SMOKE_DISPLAYS:-90-140}
+display=""
+for n in $(seq "${range%-*}" "${range#*-}"); do [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }; done
+[ -n "$display" ] || fail "no free display number in $range"
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=$display
