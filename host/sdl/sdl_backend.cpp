@@ -8,7 +8,9 @@
 #include <ctime>
 
 #include "host/sdl/audio.h"
+#include "host/sdl/message_box.h"
 #include "host/sdl/screen.h"
+#include "host/sdl/video_driver.h"
 
 namespace host::sdl {
 
@@ -161,11 +163,21 @@ class SdlBackend : public Backend {
   }
 
   void MessageBox(const std::string& message, const std::string& title) override {
-    SDL_Window* parent = shown_ != nullptr ? screen_->Window() : nullptr;
-    if (windowless_ || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(),
-                                                message.c_str(), parent) != 0) {
-      std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+    if (!windowless_) {
+      // SDL's box where the desktop can show it, centred on the screen as the game's window is
+      // (given that window, SDL's X11 box lands off to the side by the window's position).
+      if (!OwnMessageBoxForced() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(),
+                                                             message.c_str(), nullptr) == 0) {
+        return;
+      }
+      // Otherwise the game's own, over its window once that is up, also between two screens.
+      SDL_Window* parent = screen_->Window();
+      if ((SDL_GetWindowFlags(parent) & SDL_WINDOW_SHOWN) == 0) parent = nullptr;
+      if (ShowOwnMessageBox(message, title, parent, screen_->Scale(), [this] { PresentNow(); })) {
+        return;
+      }
     }
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
   }
 
   void ClockAdvanced(std::int64_t referenceNanos) override {
@@ -268,6 +280,7 @@ class SdlBackend : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> CreateBackend(std::string& error) {
+  if (!ChooseVideoDriver(error)) return nullptr;
   auto backend = std::make_unique<SdlBackend>();
   if (!backend->Start(error)) return nullptr;
   return backend;

@@ -1,0 +1,64 @@
+// The game's own warning box, for desktops where SDL cannot show one (no X core fonts, no dialog
+// helper): a small window of its own over the game's, with the box's title, a warning sign, the
+// message in the game's fonts and an OK button.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/sdl/text.h"
+
+namespace host::sdl {
+
+// BELLFIRE_MESSAGE_BOX=own: the game's own box even where SDL's could be shown.
+bool OwnMessageBoxForced();
+
+class OwnMessageBox {
+ public:
+  // What an event does to the box.
+  enum class Reaction { None, Redraw, Close };
+
+  // Makes the box's window, centred over `parent` (or the screen for null) and modal for it;
+  // `scale` as the game's window. False with a one-line reason when it cannot be made.
+  bool Open(const std::string& message, const std::string& title, SDL_Window* parent, int scale,
+            std::string& error);
+  OwnMessageBox() = default;
+  ~OwnMessageBox();
+  OwnMessageBox(const OwnMessageBox&) = delete;
+  OwnMessageBox& operator=(const OwnMessageBox&) = delete;
+
+  void Draw();
+  // Enter, Space or Escape (pressed now, not held from before), a click on OK (pressed and
+  // released on it) and the desktop closing the box close it.
+  Reaction Handle(const SDL_Event& event);
+
+  SDL_Window* Window() const { return window_; }
+  // In the box window's pixels.
+  SDL_Rect OkButton() const { return ok_; }
+  SDL_Rect Sign() const { return sign_; }
+  SDL_Rect Text() const { return text_; }
+
+ private:
+  bool OnOk(int x, int y) const;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<Fonts> fonts_;
+  SDL_Texture* message_ = nullptr;
+  CaptionTexture caption_;
+  int scale_ = 1;
+  SDL_Rect sign_{}, text_{}, ok_{};
+  bool held_ = false;     // the mouse was pressed on OK and is still down
+  bool pushed_ = false;   // ...and is over it: OK is drawn pushed in
+};
+
+// Shows the box and returns when the player has closed it, waiting for events in between (the
+// game waits too). `repaintParent` redraws the game's window when the desktop asks for it. False
+// when the box cannot be shown.
+bool ShowOwnMessageBox(const std::string& message, const std::string& title, SDL_Window* parent,
+                       int scale, const std::function<void()>& repaintParent);
+
+}  // namespace host::sdl
