@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program in a virtual X server: it starts, shows the title, takes Space, warns in a box
 # that there is no sound device (SDL's box, then the game's own), shows the first stage and ends
-# through its quit button. Also: without a display it says so in one line and exits with 1.
+# through its quit button; on a desktop without the X core fonts the game's own box stands in for
+# SDL's. Also: without a display it says so in one line and exits with 1.
 set -u
 bin=$1
 fail() { echo "smoke: $*" >&2; [ -n "${game:-}" ] && kill "$game" 2>/dev/null; [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null; exit 1; }
@@ -21,23 +22,26 @@ done
 
 # BELLFIRE_SMOKE_DISPLAYS=FIRST-LAST: the X display numbers it may take (the first free one).
 range=${BELLFIRE_SMOKE_DISPLAYS:-90-140}
-display=""
-for n in $(seq "${range%-*}" "${range#*-}"); do [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }; done
-[ -n "$display" ] || fail "no free display number in $range"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+# A virtual X server; its arguments are Xvfb's.
+start_x() {
+  local display=""
+  for n in $(seq "${range%-*}" "${range#*-}"); do [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }; done
+  [ -n "$display" ] || fail "no free display number in $range"
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp "$@" >/dev/null 2>&1 &
+  xvfb=$!
+  export DISPLAY=$display
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+}
+stop_x() { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; xvfb=""; }
 
 pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
 
-# One game up to the first stage and out again. $1: which box (sdl or own); the game's own is
-# forced, shows a yellow warning sign at (20,36) and is closed by a click on OK; SDL's is closed
-# with Enter.
+# One game up to the first stage and out again. $1: the box expected (sdl, or own: the game's own
+# box, with a yellow warning sign at (20,36)); $2: BELLFIRE_MESSAGE_BOX; $3: how the box is closed
+# (Return, space, or click: a click on OK).
 play() {
-  local kind=$1 force=""
-  [ "$kind" = own ] && force=own
+  local kind=$1 force=$2 close=$3
   # The display's own libraries (some loaded and unloaded by name) keep memory to the end, so the
   # leak check is left to the tests of our own code.
   ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy BELLFIRE_MESSAGE_BOX=$force "$bin/bellfire" &
@@ -74,11 +78,14 @@ play() {
   sign=$(pixel $((X + 20)) $((Y + 36)))
   if [ "$kind" = own ]; then
     [ "$sign" = "#FFCC00" ] || fail "the game's own box has no warning sign ($sign)"
-    xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 23)) click 1 2>/dev/null
   else
     [ "$sign" != "#FFCC00" ] || fail "SDL's box was not shown: the game's own stood in for it"
+  fi
+  if [ "$close" = click ]; then
+    xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 23)) click 1 2>/dev/null
+  else
     xdotool windowfocus --sync "$box" 2>/dev/null || true
-    xdotool key --window "$box" Return 2>/dev/null
+    xdotool key --window "$box" "$close" 2>/dev/null
   fi
   for _ in $(seq 50); do xwininfo -root -children 2>/dev/null | grep -q '"VbDSnd.Dll"' || break; sleep 0.1; done
   xwininfo -root -children 2>/dev/null | grep -q '"VbDSnd.Dll"' && fail "the $kind box did not close"
@@ -99,7 +106,12 @@ play() {
   [ "$status" -eq 0 ] || fail "exit status $status after the quit button"
 }
 
-play sdl
-play own
-kill "$xvfb" 2>/dev/null
+start_x
+play sdl "" Return
+play own own click
+stop_x
+# A desktop without the X core fonts SDL's box draws with: the game's own box stands in.
+start_x -fp built-ins
+play own "" space
+stop_x
 echo "smoke: ok"
