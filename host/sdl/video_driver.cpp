@@ -36,10 +36,8 @@ bool ChooseVideoDriver(std::string& error) {
       const char* display = Variable(desktop.variable);
       if (std::strcmp(driver, desktop.driver) != 0 || display == nullptr) continue;
       SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return true;  // the hint keeps it for the real start
-      }
+      // Kept open for the game: a display server may reset when its last client leaves.
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
       silent += std::string(tried++ == 0 ? "the " : " nor the ") + desktop.what + " " + display;
     }
   }

@@ -5,7 +5,7 @@
 # SDL's. Also: without a display it says so in one line and exits with 1.
 set -u
 bin=$1
-fail() { echo "smoke: $*" >&2; [ -n "${game:-}" ] && kill "$game" 2>/dev/null; [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null; exit 1; }
+fail() { echo "smoke: $*" >&2; [ -n "${game:-}" ] && kill -9 -- "-$game" 2>/dev/null; [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null; exit 1; }
 
 # No display: none named, the X driver asked for by name, and a display with no server behind it.
 silent=77
@@ -29,7 +29,8 @@ start_x() {
   local display=""
   for n in $(seq "${range%-*}" "${range#*-}"); do [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }; done
   [ -n "$display" ] || fail "no free display number in $range"
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp "$@" >/dev/null 2>&1 &
+  # -noreset: the server stays as it is when its last client (a probe of this script) leaves.
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset "$@" >/dev/null 2>&1 &
   xvfb=$!
   export DISPLAY=$display
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
@@ -46,7 +47,8 @@ play() {
   local kind=$1 force=$2 close=$3
   # The display's own libraries (some loaded and unloaded by name) keep memory to the end, so the
   # leak check is left to the tests of our own code.
-  ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy BELLFIRE_MESSAGE_BOX=$force "$bin/bellfire" &
+  # In a process group of its own: SDL's box runs in a child process, which must go with it.
+  ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy BELLFIRE_MESSAGE_BOX=$force setsid "$bin/bellfire" &
   game=$!
   local window=""
   for _ in $(seq 100); do
@@ -65,7 +67,9 @@ play() {
 
   xdotool mousemove --window "$window" 300 200
   xdotool windowfocus --sync "$window" 2>/dev/null || true
-  xdotool keydown --window "$window" space; sleep 0.3; xdotool keyup --window "$window" space
+  # Released through the server (not sent to the window, which may have lost the focus to the box
+  # by then): a key the server still holds down comes back as a fresh press when the focus moves.
+  xdotool keydown --window "$window" space; sleep 0.3; xdotool keyup space
   # No sound card here: the first stage warns once that it has no sound device.
   local box=""
   for _ in $(seq 50); do
@@ -74,12 +78,16 @@ play() {
     sleep 0.1
   done
   [ -n "$box" ] || fail "no warning box about the missing sound device ($kind)"
-  sleep 0.3  # drawn
   eval "$(xdotool getwindowgeometry --shell "$box")"
-  local sign
-  sign=$(pixel $((X + 20)) $((Y + 36)))
+  local sign=""
+  for _ in $(seq 50); do
+    sign=$(pixel $((X + 20)) $((Y + 36)))
+    # Drawn: the sign of the game's own box, or anything but black.
+    { [ "$kind" = own ] && [ "$sign" = "#FFCC00" ]; } || { [ "$kind" = sdl ] && [ "$sign" != "#000000" ]; } && break
+    sleep 0.1
+  done
   if [ "$kind" = own ]; then
-    [ "$sign" = "#FFCC00" ] || fail "the game's own box has no warning sign ($sign)"
+    [ "$sign" = "#FFCC00" ] || fail "the game's own box (${WIDTH}x${HEIGHT}) has no warning sign ($sign)"
   else
     [ "$sign" != "#FFCC00" ] || fail "SDL's box was not shown: the game's own stood in for it"
   fi
