@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace host::sdl {
 
@@ -49,8 +50,15 @@ void DrawSign(SDL_Renderer* renderer, const SDL_Rect& r) {
   Fill(renderer, SDL_Rect{barX, r.y + 13 * unit, 2 * unit, 2 * unit}, kBlack);
 }
 
-bool IsCloseKey(SDL_Keycode key) {
-  return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE || key == SDLK_ESCAPE;
+constexpr SDL_Scancode kCloseKeys[] = {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER,
+                                        SDL_SCANCODE_SPACE, SDL_SCANCODE_ESCAPE};
+
+// The bit of a close key, 0 for any other key.
+unsigned CloseKeyBit(SDL_Scancode key) {
+  for (unsigned i = 0; i < std::size(kCloseKeys); ++i) {
+    if (kCloseKeys[i] == key) return 1u << i;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -147,12 +155,17 @@ bool OwnMessageBox::OnOk(int x, int y) const {
   return SDL_PointInRect(&p, &ok_) == SDL_TRUE;
 }
 
-OwnMessageBox::Reaction OwnMessageBox::Handle(const SDL_Event& event) {
+OwnMessageBox::Reaction OwnMessageBox::Handle(const SDL_Event& event, const Uint8* keys) {
   const Uint32 id = SDL_GetWindowID(window_);
   switch (event.type) {
-    case SDL_KEYDOWN:
+    case SDL_KEYDOWN: {
       // Keys count wherever the game's focus is; a key still held from the game does not.
-      if (event.key.repeat == 0 && IsCloseKey(event.key.keysym.sym)) return Reaction::Close;
+      const unsigned bit = CloseKeyBit(event.key.keysym.scancode);
+      if (bit != 0 && event.key.repeat == 0 && (heldKeys_ & bit) == 0) return Reaction::Close;
+      break;
+    }
+    case SDL_KEYUP:
+      heldKeys_ &= ~CloseKeyBit(event.key.keysym.scancode);
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.windowID == id && event.button.button == SDL_BUTTON_LEFT &&
@@ -180,6 +193,11 @@ OwnMessageBox::Reaction OwnMessageBox::Handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.windowID != id) break;
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) return Reaction::Close;
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        for (SDL_Scancode key : kCloseKeys) {
+          if (keys != nullptr && keys[key] != 0) heldKeys_ |= CloseKeyBit(key);
+        }
+      }
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED) return Reaction::Redraw;
       break;
     default:

@@ -32,8 +32,8 @@ class OwnMessageBox {
 
   void Draw();
   // Enter, Space or Escape (pressed now, not held from before), a click on OK (pressed and
-  // released on it) and the desktop closing the box close it.
-  Reaction Handle(const SDL_Event& event);
+  // released on it) and the desktop closing the box close it. `keys`: SDL's keyboard state.
+  Reaction Handle(const SDL_Event& event, const Uint8* keys = SDL_GetKeyboardState(nullptr));
 
   SDL_Window* Window() const { return window_; }
   // In the box window's pixels.
@@ -51,6 +51,9 @@ class OwnMessageBox {
   CaptionTexture caption_;
   int scale_ = 1;
   SDL_Rect sign_{}, text_{}, ok_{};
+  // Close keys down when the box took the focus: SDL presses them again then, and they count only
+  // once released.
+  unsigned heldKeys_ = 0;
   bool held_ = false;     // the mouse was pressed on OK and is still down
   bool pushed_ = false;   // ...and is over it: OK is drawn pushed in
 };

@@ -443,6 +443,10 @@ TEST_F(SdlBackend, OwnMessageBoxClosesOnEnterSpaceEscapeOrAClickOnOk) {
       {"pressed on OK, dragged off and released", false},
       {"pressed beside OK, released on it", false},
       {"closed by the desktop", true},
+      // The focus moving to the box: SDL presses again the keys that are still down.
+      {"Space held as the box took the focus", false},
+      {"Space held as the box took the focus, released and pressed", true},
+      {"Enter pressed after the box took the focus with Space held", true},
   };
   for (const Case& c : cases) {
     host::sdl::OwnMessageBox box;
@@ -480,10 +484,24 @@ TEST_F(SdlBackend, OwnMessageBoxClosesOnEnterSpaceEscapeOrAClickOnOk) {
       e.window.event = SDL_WINDOWEVENT_CLOSE;
       events = {e};
     }
+    Uint8 keys[SDL_NUM_SCANCODES] = {};
+    if (what.find("took the focus") != std::string::npos) {
+      keys[SDL_SCANCODE_SPACE] = 1;
+      SDL_Event focus{};
+      focus.type = SDL_WINDOWEVENT;
+      focus.window.windowID = SDL_GetWindowID(window);
+      focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+      events = {focus, Key(SDL_KEYDOWN, SDLK_SPACE)};
+      if (what.find("released") != std::string::npos) {
+        events.push_back(Key(SDL_KEYUP, SDLK_SPACE));
+        events.push_back(Key(SDL_KEYDOWN, SDLK_SPACE));
+      }
+      if (what.rfind("Enter", 0) == 0) events.push_back(Key(SDL_KEYDOWN, SDLK_RETURN));
+    }
     ASSERT_FALSE(events.empty()) << c.what;
     bool closed = false;
     for (const SDL_Event& e : events) {
-      closed = closed || box.Handle(e) == host::sdl::OwnMessageBox::Reaction::Close;
+      closed = closed || box.Handle(e, keys) == host::sdl::OwnMessageBox::Reaction::Close;
     }
     EXPECT_EQ(closed, c.closes) << c.what;
   }
