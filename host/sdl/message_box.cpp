@@ -69,8 +69,12 @@ bool OwnMessageBoxForced() {
 }
 
 bool OwnMessageBox::Open(const std::string& message, const std::string& title,
-                         SDL_Window* parent, int scale, std::string& error) {
+                         SDL_Window* parent, int scale, std::string& error,
+                         const Uint8* keys) {
   scale_ = std::max(1, scale);
+  for (SDL_Scancode key : kCloseKeys) {
+    if (keys != nullptr && keys[key] != 0) heldKeys_ |= CloseKeyBit(key);
+  }
   const int s = scale_;
   fonts_ = std::make_unique<Fonts>(s);
   SDL_Surface* text = nullptr;
@@ -155,7 +159,7 @@ bool OwnMessageBox::OnOk(int x, int y) const {
   return SDL_PointInRect(&p, &ok_) == SDL_TRUE;
 }
 
-OwnMessageBox::Reaction OwnMessageBox::Handle(const SDL_Event& event, const Uint8* keys) {
+OwnMessageBox::Reaction OwnMessageBox::Handle(const SDL_Event& event, SDL_Window* focus) {
   const Uint32 id = SDL_GetWindowID(window_);
   switch (event.type) {
     case SDL_KEYDOWN: {
@@ -165,7 +169,10 @@ OwnMessageBox::Reaction OwnMessageBox::Handle(const SDL_Event& event, const Uint
       break;
     }
     case SDL_KEYUP:
-      heldKeys_ &= ~CloseKeyBit(event.key.keysym.scancode);
+      // Let go where the focus still is: not SDL's own letting go as the focus leaves.
+      if (focus != nullptr && SDL_GetWindowFromID(event.key.windowID) == focus) {
+        heldKeys_ &= ~CloseKeyBit(event.key.keysym.scancode);
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.windowID == id && event.button.button == SDL_BUTTON_LEFT &&
@@ -193,11 +200,6 @@ OwnMessageBox::Reaction OwnMessageBox::Handle(const SDL_Event& event, const Uint
     case SDL_WINDOWEVENT:
       if (event.window.windowID != id) break;
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) return Reaction::Close;
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-        for (SDL_Scancode key : kCloseKeys) {
-          if (keys != nullptr && keys[key] != 0) heldKeys_ |= CloseKeyBit(key);
-        }
-      }
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED) return Reaction::Redraw;
       break;
     default:

@@ -22,9 +22,10 @@ class OwnMessageBox {
   enum class Reaction { None, Redraw, Close };
 
   // Makes the box's window, centred over `parent` (or the screen for null) and modal for it;
-  // `scale` as the game's window. False with a one-line reason when it cannot be made.
+  // `scale` as the game's window; `keys`: SDL's keyboard state. False with a one-line reason when
+  // it cannot be made.
   bool Open(const std::string& message, const std::string& title, SDL_Window* parent, int scale,
-            std::string& error);
+            std::string& error, const Uint8* keys = SDL_GetKeyboardState(nullptr));
   OwnMessageBox() = default;
   ~OwnMessageBox();
   OwnMessageBox(const OwnMessageBox&) = delete;
@@ -32,8 +33,9 @@ class OwnMessageBox {
 
   void Draw();
   // Enter, Space or Escape (pressed now, not held from before), a click on OK (pressed and
-  // released on it) and the desktop closing the box close it. `keys`: SDL's keyboard state.
-  Reaction Handle(const SDL_Event& event, const Uint8* keys = SDL_GetKeyboardState(nullptr));
+  // released on it) and the desktop closing the box close it. `focus`: the window with the
+  // keyboard focus.
+  Reaction Handle(const SDL_Event& event, SDL_Window* focus = SDL_GetKeyboardFocus());
 
   SDL_Window* Window() const { return window_; }
   // In the box window's pixels.
@@ -51,8 +53,9 @@ class OwnMessageBox {
   CaptionTexture caption_;
   int scale_ = 1;
   SDL_Rect sign_{}, text_{}, ok_{};
-  // Close keys down when the box took the focus: SDL presses them again then, and they count only
-  // once released.
+  // Close keys already down when the box opened. They count once released where the focus is:
+  // SDL lets go of them when the game's window loses the focus and presses them again when the box
+  // gains it.
   unsigned heldKeys_ = 0;
   bool held_ = false;     // the mouse was pressed on OK and is still down
   bool pushed_ = false;   // ...and is over it: OK is drawn pushed in

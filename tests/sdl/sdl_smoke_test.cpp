@@ -443,19 +443,23 @@ TEST_F(SdlBackend, OwnMessageBoxClosesOnEnterSpaceEscapeOrAClickOnOk) {
       {"pressed on OK, dragged off and released", false},
       {"pressed beside OK, released on it", false},
       {"closed by the desktop", true},
-      // The focus moving to the box: SDL presses again the keys that are still down.
-      {"Space held as the box took the focus", false},
-      {"Space held as the box took the focus, released and pressed", true},
-      {"Enter pressed after the box took the focus with Space held", true},
+      // Space still down from the game as the box opens: SDL lets go of it as the game's window
+      // loses the focus and presses it again as the box gains it.
+      {"held Space pressed again by SDL", false},
+      {"held Space released in the box and pressed", true},
+      {"held Space released in the game's window, which kept the focus, and pressed", true},
+      {"held Space, Enter pressed", true},
   };
   for (const Case& c : cases) {
+    const std::string what = c.what;
+    Uint8 keys[SDL_NUM_SCANCODES] = {};
+    if (what.rfind("held Space", 0) == 0) keys[SDL_SCANCODE_SPACE] = 1;
     host::sdl::OwnMessageBox box;
     std::string error;
-    ASSERT_TRUE(box.Open(kNoSound, "VbDSnd.Dll", nullptr, 1, error)) << error;
+    ASSERT_TRUE(box.Open(kNoSound, "VbDSnd.Dll", nullptr, 1, error, keys)) << error;
     SDL_Window* window = box.Window();
     const SDL_Rect ok = box.OkButton();
     const int okX = ok.x + ok.w / 2, okY = ok.y + ok.h / 2;
-    const std::string what = c.what;
     std::vector<SDL_Event> events;
     if (what == "Enter") events = {Key(SDL_KEYDOWN, SDLK_RETURN)};
     if (what == "keypad Enter") events = {Key(SDL_KEYDOWN, SDLK_KP_ENTER)};
@@ -484,24 +488,35 @@ TEST_F(SdlBackend, OwnMessageBoxClosesOnEnterSpaceEscapeOrAClickOnOk) {
       e.window.event = SDL_WINDOWEVENT_CLOSE;
       events = {e};
     }
-    Uint8 keys[SDL_NUM_SCANCODES] = {};
-    if (what.find("took the focus") != std::string::npos) {
-      keys[SDL_SCANCODE_SPACE] = 1;
-      SDL_Event focus{};
-      focus.type = SDL_WINDOWEVENT;
-      focus.window.windowID = SDL_GetWindowID(window);
-      focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-      events = {focus, Key(SDL_KEYDOWN, SDLK_SPACE)};
-      if (what.find("released") != std::string::npos) {
-        events.push_back(Key(SDL_KEYUP, SDLK_SPACE));
-        events.push_back(Key(SDL_KEYDOWN, SDLK_SPACE));
+    // Each event with the window that has the keyboard focus as it is handled.
+    std::vector<SDL_Window*> focus(events.size(), window);
+    if (keys[SDL_SCANCODE_SPACE] != 0) {
+      SDL_Window* game = GameWindow();
+      auto in = [](SDL_Event e, SDL_Window* w) {
+        e.key.windowID = SDL_GetWindowID(w);
+        return e;
+      };
+      const SDL_Event up = Key(SDL_KEYUP, SDLK_SPACE), down = Key(SDL_KEYDOWN, SDLK_SPACE);
+      events = {in(up, game), in(down, window)};
+      focus = {window, window};
+      if (what.find("released in the box") != std::string::npos) {
+        events.insert(events.end(), {in(up, window), in(down, window)});
+        focus.insert(focus.end(), {window, window});
       }
-      if (what.rfind("Enter", 0) == 0) events.push_back(Key(SDL_KEYDOWN, SDLK_RETURN));
+      if (what.find("kept the focus") != std::string::npos) {
+        events = {in(up, game), in(down, game)};
+        focus = {game, game};
+      }
+      if (what.find("Enter") != std::string::npos) {
+        events.push_back(in(Key(SDL_KEYDOWN, SDLK_RETURN), window));
+        focus.push_back(window);
+      }
     }
     ASSERT_FALSE(events.empty()) << c.what;
     bool closed = false;
-    for (const SDL_Event& e : events) {
-      closed = closed || box.Handle(e, keys) == host::sdl::OwnMessageBox::Reaction::Close;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      const auto reaction = box.Handle(events[i], focus[i]);
+      closed = closed || reaction == host::sdl::OwnMessageBox::Reaction::Close;
     }
     EXPECT_EQ(closed, c.closes) << c.what;
   }
