@@ -173,9 +173,8 @@ class SdlBackend : public Backend {
       // Otherwise the game's own, over its window once that is up, also between two screens.
       SDL_Window* parent = screen_->Window();
       if ((SDL_GetWindowFlags(parent) & SDL_WINDOW_SHOWN) == 0) parent = nullptr;
-      if (ShowOwnMessageBox(message, title, parent, screen_->Scale(), [this] { PresentNow(); })) {
-        return;
-      }
+      const auto repaint = [this] { screen_->Present(shown_); };
+      if (ShowOwnMessageBox(message, title, parent, screen_->Scale(), repaint)) return;
     }
     std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
   }
