@@ -9,6 +9,7 @@ mode=${1:-play}
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev
+  libfluidsynth-dev
   libjpeg62-turbo-dev libcairo2-dev libgtest-dev
   fonts-ipafont-gothic timgm6mb-soundfont
 )
@@ -16,6 +17,10 @@ if [ "$mode" = test ]; then
   # The smoke test of the real window runs under a virtual X server; SDL's own message box
   # draws with the X core fonts.
   packages+=(xvfb xdotool imagemagick x11-utils xfonts-base)
+  # The install checks validate the menu entry, the metadata and the man pages.
+  packages+=(desktop-file-utils appstream groff-base)
+  # The fullscreen test also runs under a window manager, as on a desktop.
+  packages+=(evilwm)
 fi
 
 missing=()

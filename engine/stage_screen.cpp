@@ -56,7 +56,8 @@ bool OutsidePlayfield(const EnemySlot& e) {
 // Screen and controls
 
 StageScreen::StageScreen(const StageData& data, Screens& screens)
-    : Screen(data.screen, screens), Data(data), Game(screens.Game()) {
+    : Screen(data.screen, screens), Data(data), Game(screens.Game()),
+      cleanDrawing_(CleanDrawing()) {
   Picture1.Image.Resize(600, 480, host::QBColor(0));
   Picture1.SizeToPicture();
   Command1.Caption = "終了";
@@ -203,6 +204,7 @@ bool StageScreen::RunFrame() {
   FreeSlotDelay();
   SpeedKeys();          // 16
   LoopMusic(Game, MusicReply);  // 17
+  ShowFrame();          // the clean look, when it is on
   host::DoEvents();     // 18
   return !endProgram_ && !leaving_;
 }
@@ -211,16 +213,35 @@ bool StageScreen::RunFrame() {
 // Drawing
 
 void StageScreen::DrawSprite(const host::Picture& picture, double x, double y, int half) {
-  Picture1.Image.BitBlt(picture, CInt(x - half), CInt(y - half));
+  DrawAt(picture, x - half, y - half);
+}
+
+void StageScreen::DrawAt(const host::Picture& picture, double left, double top) {
+  if (cleanDrawing_) {
+    framePictures_.Sprite(picture, CInt(left), CInt(top));
+    return;
+  }
+  Picture1.Image.BitBlt(picture, CInt(left), CInt(top));
 }
 
 void StageScreen::EraseBox(double x, double y, int reach) {
-  Picture1.Image.FillBox(CInt(x - reach), CInt(y - reach), CInt(x + reach), CInt(y + reach),
-                         host::QBColor(0));
+  FillPlayfield(CInt(x - reach), CInt(y - reach), CInt(x + reach), CInt(y + reach), 0);
 }
 
 void StageScreen::FillPlayfield(int x1, int y1, int x2, int y2, int colour) {
+  if (cleanDrawing_) {
+    if (colour != 0) framePictures_.Box(x1, y1, x2, y2, host::QBColor(colour));
+    return;
+  }
   Picture1.Image.FillBox(x1, y1, x2, y2, host::QBColor(colour));
+}
+
+void StageScreen::TakeBack(const host::Picture& picture, double left, double top) {
+  if (cleanDrawing_) framePictures_.TakeBack(picture, CInt(left), CInt(top));
+}
+
+void StageScreen::ShowFrame() {
+  if (cleanDrawing_) framePictures_.Show(Picture1.Image);
 }
 
 // =============================================================================================
@@ -268,7 +289,7 @@ void StageScreen::FreeSlotDelay() {
 // Phases 1 to 5: game over, continue, the death sequence
 
 void StageScreen::GameOverPicture() {
-  if (GameOver == 1) Picture1.Image.BitBlt(Picture17, 150, 200);
+  if (GameOver == 1) DrawAt(Picture17, 150, 200);
   if (GameOver == 1) {
     const int before = GameOverCountdown;
     GameOverCountdown = GameOverCountdown - 1;
@@ -284,6 +305,7 @@ void StageScreen::ContinueGame() {
     Game.PlayerY = 400;
     Game.Energy = 100;
     DrawEnergyBar();
+    TakeBack(Picture17, 150, 200);
     FillPlayfield(150, 200, 450, 250, 0);
     Game.Score = 0;
     ShowScore();
@@ -374,6 +396,7 @@ void StageScreen::UpdateMissiles(bool mayLaunch) {
 
 void StageScreen::RemoveMissile(int k) {
   Game.MissileActive[k] = 0;
+  TakeBack(Picture3, Game.MissileX[k] - 30, Game.MissileY[k] - 30);
   EraseBox(Game.MissileX[k], Game.MissileY[k], 30);
 }
 
@@ -443,8 +466,8 @@ void StageScreen::MemberStep(int g, int m) {
 void StageScreen::MemberExplosionStep(int g, int m) {
   EnemySlot& e = Enemy[g][m];
   e.EnemyX = e.EnemyX + ParallaxShift;
-  Picture1.Image.FillBox(CInt(e.EnemyX - 31), CInt(e.EnemyY - 31), CInt(e.EnemyX + 30),
-                         CInt(e.EnemyY + 30), host::QBColor(0));
+  FillPlayfield(CInt(e.EnemyX - 31), CInt(e.EnemyY - 31), CInt(e.EnemyX + 30),
+                CInt(e.EnemyY + 30), 0);
   e.EnemyHP = e.EnemyHP + 1;
   if (e.EnemyHP == 10) {
     e.EnemyHP = 0;
@@ -604,6 +627,7 @@ void StageScreen::UpdateBullets() {
         DeathStep == 0) {
       ChangeEnergy(10);
       bullet.BulletActive = 0;
+      TakeBack(Picture5, bullet.BulletX - 15, bullet.BulletY - 15);
       EraseBox(bullet.BulletX, bullet.BulletY, 16);
     }
   }
@@ -924,10 +948,21 @@ void StageScreen::BossFight(int g, int m) {
     e.EnemyFrame = e.EnemyFrame == 0 ? 1 : 0;
   }
   if (e.EnemyFrame == 0) {
+    // Beyond a limit the boss heads back inside its box. Turning back by a flip alone would
+    // trap a boss that the sideways shift has carried further out than one step: it would
+    // flip every frame and jitter there for good, out of the missiles' reach.
     e.EnemyX = e.EnemyX + 5 * e.EnemyParamA;
-    if (e.EnemyX > 510 || e.EnemyX < 90) e.EnemyParamA = -e.EnemyParamA;
+    if (e.EnemyX > 510) {
+      e.EnemyParamA = -1;
+    } else if (e.EnemyX < 90) {
+      e.EnemyParamA = 1;
+    }
     e.EnemyY = e.EnemyY + 5 * e.EnemyParamB;
-    if (e.EnemyY > 290 || e.EnemyY < -90) e.EnemyParamB = -e.EnemyParamB;
+    if (e.EnemyY > 290) {
+      e.EnemyParamB = -1;
+    } else if (e.EnemyY < -90) {
+      e.EnemyParamB = 1;
+    }
   } else if (Data.bossAttack == BossAttack::Spray) {
     SprayAttack(g, m);
   } else {

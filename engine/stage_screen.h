@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "engine/clean_drawing.h"
 #include "engine/game_state.h"
 #include "host/host.h"
 #include "platform/input.h"
@@ -191,9 +192,17 @@ class StageScreen : public Screen {
 
   // ---- drawing ----
   void DrawSprite(const host::Picture& picture, double x, double y, int half);
+  // A picture with its top-left corner at (left, top).
+  void DrawAt(const host::Picture& picture, double left, double top);
   void EraseBox(double x, double y, int reach);
   // A filled box in a palette colour (both corners included).
   void FillPlayfield(int x1, int y1, int x2, int y2, int colour);
+  // A picture drawn at (left, top) earlier in this frame is taken off again on purpose (a missile
+  // or bullet that hit, the game-over picture on a continue). The original look does it with the
+  // black box that goes with it; the clean look drops the picture from the frame.
+  void TakeBack(const host::Picture& picture, double left, double top);
+  // End of the frame's work, before the event pump: the clean look paints the frame's pictures.
+  void ShowFrame();
 
   // ---- flow ----
   void DrawEnergyBar();
@@ -291,6 +300,11 @@ class StageScreen : public Screen {
 
   ScreenId leavingTo_ = ScreenId::End;
   bool leaving_ = false;
+
+ private:
+  // Clean drawing (the option): on for this screen, and the pictures of the running frame.
+  const bool cleanDrawing_;
+  FramePictures framePictures_;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // A walk over named values: GameState's fields and a stage screen's values and tables, under their
-// own names. The simulator uses it to print a frame and to set values by name.
+// own names. The simulator uses it to print a frame and to set values by name; a recording uses it
+// for the summaries it keeps (engine/state_summary.h).
 #pragma once
 
 #include <string>
@@ -11,6 +12,8 @@ class StateVisitor {
   virtual ~StateVisitor() = default;
   // A single value, or a field of the current record when inside a table.
   virtual void Int(const char* name, int& value) = 0;
+  // Long values are the platform's handles (the sound device and effect buffers): each back end
+  // numbers them its own way, so a recording's summary leaves them out.
   virtual void Long(const char* name, long& value) = 0;
   virtual void Real(const char* name, double& value) = 0;
   virtual void Text(const char* name, std::string& value) = 0;

@@ -61,6 +61,13 @@ class Backend {
   virtual std::uint32_t TimeOfDaySeed() = 0;
 };
 
+// The back ends hand every key event and quit-button click of a pump to these, which pass them on
+// to the form's event procedures (a recording sees them on the way; a replay keeps the player's
+// keys from the game, but not the quit button).
+void DeliverKeyDown(Form& form, int keycode, int shift);
+void DeliverKeyUp(Form& form, int keycode, int shift);
+void DeliverClick(Form& form);
+
 // Installs the back end used by every host function (not owned).
 void Install(Backend* backend);
 Backend& Installed();

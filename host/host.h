@@ -70,8 +70,15 @@ bool LoadPictureFromMemory(const unsigned char* data, std::size_t size, Picture&
 // ---------------------------------------------------------------------------------------------
 // Files (relative to the program's folder, letter case ignored, names in UTF-8)
 
+// Files are looked for in `folder` alone.
 void SetProgramFolder(const std::string& folder);
+// Files are looked for next to the program in `folder` first, then in "../share/bellfire" relative
+// to it, where an installed game keeps them. Never anywhere else.
+void SetInstalledProgramFolder(const std::string& folder);
+// The first folder files are looked for in.
 const std::string& ProgramFolder();
+// The folder of the running program's executable ("." when it cannot be told).
+std::string RunningProgramFolder();
 // The real path of a file named relative to the program's folder, or "" when there is none.
 // Absolute paths and ".." components are refused (they give "").
 std::string ResolvePath(const std::string& relative);

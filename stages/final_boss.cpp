@@ -83,8 +83,14 @@ void Form8::CoreStep() {
 // Phase 1: bouncing at 10 a frame in the whole playfield; every missile that reaches it hits.
 void Form8::CoreFight() {
   FinalBoss& b = Boss;
+  // Sideways the core heads back inside its box rather than flipping: the shift could otherwise
+  // hold it beyond a side, flipping every frame. Up and down nothing shifts it, so a flip does.
   b.CoreX = b.CoreX + 10 * b.CoreMoveX;
-  if (b.CoreX < 0 || b.CoreX > 600) b.CoreMoveX = -b.CoreMoveX;
+  if (b.CoreX < 0) {
+    b.CoreMoveX = 1;
+  } else if (b.CoreX > 600) {
+    b.CoreMoveX = -1;
+  }
   b.CoreY = b.CoreY + 10 * b.CoreMoveY;
   if (b.CoreY < 0 || b.CoreY > 480) b.CoreMoveY = -b.CoreMoveY;
   for (int k = 0; k <= 3; k++) {

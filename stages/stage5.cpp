@@ -339,9 +339,9 @@ void MoveSplitter(StageScreen& s, int g, int m) {
       s.Group[g].GroupSpawnReady = 0;
     }
   }
-  // The first body cannot be worn down. (Only while it flies: an exploding member keeps its
-  // explosion's frame count in EnemyHP.)
-  if (m == 0 && e.EnemyState == Alive) e.EnemyHP = 3;
+  // The first body cannot be worn down, whatever happened to it this frame: rammed into an
+  // explosion, it starts its explosion's frame count at 3 and so explodes 3 frames sooner.
+  if (m == 0) e.EnemyHP = 3;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -298,10 +298,6 @@ void Form8::KillShip() {
   DrawEnergyBar();
 }
 
-void Form8::DrawAt(const host::Picture& picture, double left, double top) {
-  Picture1.Image.BitBlt(picture, CInt(left), CInt(top));
-}
-
 // ---------------------------------------------------------------------------------------------
 // The ending
 

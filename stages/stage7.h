@@ -80,8 +80,6 @@ class Form8 : public engine::StageScreen {
   bool PartTouchesShip(int i) const;
   void DrawPart(int i);
   void KillShip();
-  // A picture with its top-left corner at (left, top).
-  void DrawAt(const host::Picture& picture, double left, double top);
 };
 
 }  // namespace bellfire::stages

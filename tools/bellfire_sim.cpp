@@ -1,7 +1,6 @@
 // bellfire-sim: runs the game's screens on the headless back end and prints what happened, frame
 // by frame, as JSON lines.
 #include <strings.h>
-#include <unistd.h>
 
 #include <ctime>
 #include <charconv>
@@ -14,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/clean_drawing.h"
 #include "engine/random.h"
 #include "engine/stage_screen.h"
+#include "engine/state_summary.h"
 #include "host/headless/headless.h"
+#include "host/replay.h"
 #include "shell/screens.h"
 #include "tools/sim_state.h"
 
@@ -39,6 +41,10 @@ struct Options {
   std::string folder;
   bool noSoundDevice = false;
   std::string snapshot;  // the playfield of the last printed frame, as a PPM picture
+  bool cleanDrawing = false;
+  std::string record;    // write the run as a recording
+  std::string replay;    // replay a recording and check it
+  bool print = true;     // false: no frames printed (a replay)
 };
 
 [[noreturn]] void BadArgument(const std::string& message) {
@@ -179,21 +185,29 @@ Options ParseOptions(int argc, char** argv) {
       o.snapshot = value();
     } else if (arg == "--no-sound-device") {
       o.noSoundDevice = true;
+    } else if (arg == "--clean-drawing") {
+      o.cleanDrawing = true;
+    } else if (arg == "--record") {
+      o.record = value();
+    } else if (arg == "--replay") {
+      o.replay = value();
     } else {
       BadArgument("unknown argument: " + arg);
     }
   }
+  if (!o.record.empty()) {
+    // A recording follows the program wherever it goes, until --frames or its end.
+    if (!o.rnd.empty()) BadArgument("--record cannot record the draws of --rnd");
+    if (!o.replay.empty()) BadArgument("--record and --replay cannot be used together");
+    o.follow = true;
+  }
+  if (!o.replay.empty()) {
+    if (o.screen != ScreenId::Form1 || o.seeded || !o.rnd.empty() || !o.keys.empty() ||
+        o.frames > 0 || !o.sets.empty() || o.follow) {
+      BadArgument("--replay takes the screen, seeds, keys, values and frames from the recording");
+    }
+  }
   return o;
-}
-
-std::string ProgramFolderOfExecutable() {
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  path[n] = '\0';
-  std::string folder(path);
-  const std::size_t slash = folder.rfind('/');
-  return slash == std::string::npos ? "." : folder.substr(0, slash);
 }
 
 bool IsGameStateName(bellfire::GameState& game, const bellfire::sim::Assignment& a) {
@@ -214,12 +228,17 @@ class Simulator : public bellfire::ScreenObserver {
     // The quit button ends the program right after this pump: the end prints the frame.
     if (backend_.clickedInLastPump) return;
     const bool last = o_.frames > 0 && frame >= o_.frames;
-    if (o_.dumpAll || o_.dumpFrames.count(frame) != 0 || (last && o_.dumpFrames.empty())) {
+    if (o_.print &&
+        (o_.dumpAll || o_.dumpFrames.count(frame) != 0 || (last && o_.dumpFrames.empty()))) {
       Print(frame);
     }
     backend_.ClearRecords();
     if (last) Finish(0);
   }
+
+  // The program ended by itself (the quit button, the last screen's ending, a failure).
+  bool ended = false;
+  bool reported = false;
 
   // Screen values are set when the screen that has them starts its loop: the title's on the title,
   // a stage's on the first stage screen. A name that the first stage screen does not know either is
@@ -255,13 +274,16 @@ class Simulator : public bellfire::ScreenObserver {
   bool HandedOver(bellfire::Screen& from, ScreenId next) override {
     if (next == ScreenId::End && bellfire::ProgramFailed()) {
       std::fprintf(stderr, "bellfire-sim: %s\n", bellfire::ProgramFailureMessage().c_str());
+      ended = true;
       Finish(1);
     }
     if (next == ScreenId::End) {
       // The program ended: in a pump (the quit button) or after the last screen's own ending.
       const long frame = backend_.clickedInLastPump ? lastFrame_ : backend_.nextFrame;
-      if (frame != lastPrinted_ && (o_.dumpFrames.empty() || o_.dumpFrames.count(frame) != 0 ||
-                                    o_.dumpAll)) {
+      ended = true;
+      const bool asked =
+          o_.dumpFrames.empty() || o_.dumpFrames.count(frame) != 0 || o_.dumpAll;
+      if (o_.print && frame != lastPrinted_ && asked) {
         Print(frame, &from);
       }
       std::fprintf(stderr, "end of program at frame %ld\n", frame);
@@ -275,7 +297,7 @@ class Simulator : public bellfire::ScreenObserver {
       std::fprintf(stderr, "hand-over to %s at frame %ld\n", bellfire::ScreenName(next), frame);
       Finish(0);
     }
-    if (o_.dumpAll || o_.dumpFrames.count(frame) != 0) Print(frame, &from);
+    if (o_.print && (o_.dumpAll || o_.dumpFrames.count(frame) != 0)) Print(frame, &from);
     backend_.ClearRecords();
     backend_.nextFrame = frame + 1;
     return true;
@@ -338,6 +360,16 @@ class Simulator : public bellfire::ScreenObserver {
   }
 
   [[noreturn]] void Finish(int status) {
+    // A recording is closed, a replay checked against the recording's end.
+    std::string message;
+    const bool replaying = host::replay::IsReplaying();
+    if (!host::replay::Finish(ended, message)) {
+      if (!reported) std::fprintf(stderr, "bellfire-sim: %s\n", message.c_str());
+      if (status == 0) status = 1;
+    } else if (replaying && status == 0) {
+      std::printf("replay of %s: %ld frames, %ld summaries, all match\n", o_.replay.c_str(),
+                  host::replay::ReplayedPumps(), host::replay::CheckedSummaries());
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(status);
@@ -360,14 +392,48 @@ class Simulator : public bellfire::ScreenObserver {
 
 }  // namespace
 
+ScreenId ScreenNamed(const std::string& name) {
+  for (int id = 1; id <= 8; ++id) {
+    if (name == bellfire::ScreenName(static_cast<ScreenId>(id))) return static_cast<ScreenId>(id);
+  }
+  return ScreenId::End;
+}
+
+// A replay runs the recording's start with the recording's values set.
+host::replay::Recording LoadReplay(Options& o) {
+  host::replay::Recording recording;
+  std::string error;
+  if (!host::replay::LoadRecording(o.replay, BELLFIRE_VERSION, recording, error)) {
+    BadArgument(error);
+  }
+  o.screen = ScreenNamed(recording.start.screen);
+  if (o.screen == ScreenId::End) BadArgument(o.replay + ": damaged: no such screen to start at");
+  for (const std::string& set : recording.start.sets) {
+    bellfire::sim::Assignment a;
+    if (!bellfire::sim::ParseAssignment(set, a)) BadArgument(o.replay + ": damaged: set " + set);
+    o.sets.push_back(a);
+  }
+  o.follow = true;
+  // Frames are printed only when asked for (to look into a desync).
+  o.print = o.dumpAll || !o.dumpFrames.empty();
+  return recording;
+}
+
 int main(int argc, char** argv) {
   Options options = ParseOptions(argc, argv);
-  host::SetProgramFolder(options.folder.empty() ? ProgramFolderOfExecutable() : options.folder);
+  host::replay::Recording recording;
+  if (!options.replay.empty()) recording = LoadReplay(options);
+  if (options.folder.empty()) {
+    host::SetInstalledProgramFolder(host::RunningProgramFolder());
+  } else {
+    host::SetProgramFolder(options.folder);
+  }
 
   host::headless::HeadlessBackend backend;
   backend.SetScript(options.keys);
   backend.SetSeed(options.seeded ? options.seed : static_cast<std::uint32_t>(::time(nullptr)));
   backend.SetEffectsAvailable(!options.noSoundDevice);
+  bellfire::engine::SetCleanDrawing(options.cleanDrawing);
   host::Install(&backend);
   if (!options.rnd.empty()) {
     bellfire::SetScriptedDraws(options.rnd.data(), static_cast<int>(options.rnd.size()));
@@ -383,6 +449,26 @@ int main(int argc, char** argv) {
     // A stage entered as after the title's new game.
     game.SoundSwitch = "ON";
     bellfire::ResetForNewGame(game);
+  }
+  auto summary = [&screens](std::string& out) { bellfire::SummariseState(screens, out); };
+  if (!options.record.empty()) {
+    host::replay::Start start;
+    start.screen = bellfire::ScreenName(options.screen);
+    for (const auto& a : options.sets) start.sets.push_back(a.text);
+    std::string error;
+    if (!host::replay::StartRecording(options.record, BELLFIRE_VERSION, start, summary, error)) {
+      BadArgument(error);
+    }
+  }
+  if (!options.replay.empty()) {
+    host::replay::ReplayHandlers handlers;
+    handlers.desync = [&simulator](const std::string& report) {
+      std::fprintf(stderr, "bellfire-sim: %s\n", report.c_str());
+      simulator.reported = true;
+      simulator.Finish(1);
+    };
+    handlers.stopped = [&simulator]() { simulator.Finish(0); };
+    host::replay::StartReplay(std::move(recording), summary, std::move(handlers));
   }
   simulator.ApplyGameSets();
   bellfire::RunProgram(screens, options.screen, &simulator);

@@ -30,6 +30,10 @@ void add_final_stage_pictures(std::vector<Picture>& out);
 // The player's ship, nose up, about 54 px long at scale 1, centred on (0,0).
 void draw_player_ship(cairo_t* cr, double scale);
 
+// The desktop icon: a PNG picture `size` pixels square, and the same as a scalable SVG picture.
+std::vector<uint8_t> icon_png(int size);
+std::vector<uint8_t> icon_svg();
+
 // The two pictures built into the program.
 Canvas* new_title_picture();     // 600 x 480
 Canvas* new_sound_selector();    // 201 x 33

@@ -1,7 +1,13 @@
 // bellfire-assetgen: writes every picture, sound effect and music file of the game
 // into the program's folder, and the C++ source holding the two built-in pictures.
+// STAMP, written last, lists the files written into OUT_DIR, one a line.
 //
 //   bellfire-assetgen OUT_DIR BUILTIN_CPP STAMP
+//
+// With --icons it writes the desktop icon instead, as OUT_DIR/hicolor/SIZExSIZE/apps/NAME.png
+// for SIZE 48, 128 and 256 and OUT_DIR/hicolor/scalable/apps/NAME.svg.
+//
+//   bellfire-assetgen --icons OUT_DIR NAME
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -31,15 +37,31 @@ std::vector<uint8_t> encode(const gen::Canvas& c, int quality) {
   return gen::encode_jpeg(c.rgb(0, 0), c.width(), c.height(), quality);
 }
 
+void write_icons(const std::string& out, const std::string& name) {
+  for (int size : {48, 128, 256}) {
+    const std::string folder = out + "/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+    gen::make_dirs(folder);
+    gen::write_file(folder + "/" + name + ".png", gen::icon_png(size));
+  }
+  gen::make_dirs(out + "/hicolor/scalable/apps");
+  gen::write_file(out + "/hicolor/scalable/apps/" + name + ".svg", gen::icon_svg());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: bellfire-assetgen OUT_DIR BUILTIN_CPP STAMP\n");
+    std::fprintf(stderr,
+                 "usage: bellfire-assetgen OUT_DIR BUILTIN_CPP STAMP\n"
+                 "       bellfire-assetgen --icons OUT_DIR NAME\n");
     return 2;
   }
   const std::string out = argv[1];
   try {
+    if (out == "--icons") {
+      write_icons(argv[2], argv[3]);
+      return 0;
+    }
     std::vector<gen::Picture> pictures;
     gen::add_common_pictures(pictures);
     gen::add_enemy_pictures(pictures);
@@ -47,15 +69,20 @@ int main(int argc, char** argv) {
     gen::add_boss_pictures(pictures);
     gen::add_final_stage_pictures(pictures);
 
+    std::string written;  // the files written, one a line
+    auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+      gen::write_file(out + "/" + name, bytes);
+      written += name + "\n";
+    };
     for (int s = 1; s <= 7; ++s) gen::make_dirs(out + "/stage" + std::to_string(s));
     for (const gen::Picture& p : pictures) {
       gen::Canvas canvas(p.w, p.h);
       p.draw(canvas);
-      gen::write_file(out + "/" + p.path, gen::encode_jpeg(canvas.rgb(p.margin), p.w, p.h, 100));
+      write(p.path, gen::encode_jpeg(canvas.rgb(p.margin), p.w, p.h, 100));
     }
 
-    for (const gen::Sound& s : gen::make_sounds()) gen::write_file(out + "/" + s.file, gen::wav_bytes(s));
-    for (const gen::Song& song : gen::make_songs()) gen::write_file(out + "/" + song.file, gen::midi_bytes(song));
+    for (const gen::Sound& s : gen::make_sounds()) write(s.file, gen::wav_bytes(s));
+    for (const gen::Song& song : gen::make_songs()) write(song.file, gen::midi_bytes(song));
 
     std::unique_ptr<gen::Canvas> title(gen::new_title_picture());
     std::unique_ptr<gen::Canvas> selector(gen::new_sound_selector());
@@ -67,8 +94,7 @@ int main(int argc, char** argv) {
     src += "\n}  // namespace assets\n";
     gen::write_file(argv[2], std::vector<uint8_t>(src.begin(), src.end()));
 
-    std::string stamp = std::to_string(pictures.size()) + " pictures\n";
-    gen::write_file(argv[3], std::vector<uint8_t>(stamp.begin(), stamp.end()));
+    gen::write_file(argv[3], std::vector<uint8_t>(written.begin(), written.end()));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bellfire-assetgen: %s\n", e.what());
     return 1;

@@ -1,7 +1,9 @@
-// Files relative to the program's folder, found without regard to letter case.
+// Files relative to the program's folder (or an installed game's share folder), found without regard
+// to letter case.
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,9 +15,11 @@ namespace host {
 
 namespace {
 
-std::string& Folder() {
-  static std::string folder = ".";
-  return folder;
+// The folders a file is looked for in, in this order: the program's folder, and for a program that
+// may be installed the share folder beside it.
+std::vector<std::string>& Folders() {
+  static std::vector<std::string> folders{"."};
+  return folders;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -68,9 +72,9 @@ void ForgetKnownPaths() {
   g_nextEvicted = 0;
 }
 
-std::string Search(const std::string& relative) {
+std::string SearchIn(const std::string& folder, const std::string& relative) {
   if (relative.empty() || relative[0] == '/' || relative[0] == '\\') return "";
-  std::string current = Folder();
+  std::string current = folder;
   std::size_t start = 0;
   while (start <= relative.size()) {
     std::size_t end = relative.find_first_of("/\\", start);
@@ -85,6 +89,18 @@ std::string Search(const std::string& relative) {
     start = end + 1;
   }
   return current;
+}
+
+// The first folder's regular file of that name; failing that, whatever else has the name.
+std::string Search(const std::string& relative) {
+  std::string other;
+  for (const std::string& folder : Folders()) {
+    std::string found = SearchIn(folder, relative);
+    if (found.empty()) continue;
+    if (IsFile(found)) return found;
+    if (other.empty()) other = std::move(found);
+  }
+  return other;
 }
 
 // The real path of an existing regular file, or null.
@@ -117,10 +133,28 @@ const std::string* ResolvedFile(const std::string& relative) {
 }  // namespace
 
 void SetProgramFolder(const std::string& folder) {
-  Folder() = folder.empty() ? "." : folder;
+  Folders() = {folder.empty() ? "." : folder};
   ForgetKnownPaths();
 }
-const std::string& ProgramFolder() { return Folder(); }
+
+void SetInstalledProgramFolder(const std::string& folder) {
+  const std::string program = folder.empty() ? "." : folder;
+  Folders() = {program, program + "/../share/bellfire"};
+  ForgetKnownPaths();
+}
+
+const std::string& ProgramFolder() { return Folders().front(); }
+
+std::string RunningProgramFolder() {
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  path[n] = '\0';
+  const std::string program(path);
+  const std::size_t slash = program.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : program.substr(0, slash);
+}
 
 std::string ResolvePath(const std::string& relative) {
   const std::string* file = ResolvedFile(relative);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "host/backend.h"
+#include "host/common/replay_hooks.h"
 
 namespace host {
 
@@ -36,7 +37,13 @@ void BusyCount(long counts) {
   if (counts > 0) Charge(static_cast<std::int64_t>(counts) * kBusyCountCostNs);
 }
 
-std::uint32_t TimeOfDaySeed() { return g_backend->TimeOfDaySeed(); }
+std::uint32_t TimeOfDaySeed() {
+  std::uint32_t seed = 0;
+  if (replay::ReplayedSeed(seed)) return seed;
+  seed = g_backend->TimeOfDaySeed();
+  replay::SeedTaken(seed);
+  return seed;
+}
 
 // Forms -------------------------------------------------------------------------------------------
 
@@ -58,6 +65,7 @@ void Form::AddImage(ImageControl& image, PictureBox* container) {
 void Show(Form& form) {
   form.Shown = true;
   g_shown = &form;
+  replay::FormShown(form);
   g_backend->ShowForm(form);
 }
 
@@ -80,7 +88,22 @@ int ScreenHeightTwips() { return g_backend->ScreenHeightTwips(); }
 
 void DoEvents() {
   Charge(kEventPumpCostNs);
+  replay::PumpStarting();
   g_backend->PumpEvents(g_shown);
+  replay::PumpDone(g_shown);
+}
+
+void DeliverKeyDown(Form& form, int keycode, int shift) {
+  if (replay::KeyEvent(true, keycode)) form.picture1_keydown(keycode, shift);
+}
+
+void DeliverKeyUp(Form& form, int keycode, int shift) {
+  if (replay::KeyEvent(false, keycode)) form.picture1_keyup(keycode, shift);
+}
+
+void DeliverClick(Form& form) {
+  replay::ClickEvent();
+  form.Command1_Click();
 }
 
 void MsgBoxWarning(const std::string& message, const std::string& title) {

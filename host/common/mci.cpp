@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/backend.h"
+#include "host/common/replay_hooks.h"
 #include "host/common/wav.h"
 
 namespace host {
@@ -182,6 +183,12 @@ void ResetMciDevices() { g_device = Device{}; }
 unsigned long mciSendString(const char* command, char* reply, unsigned int replyLength) {
   ChargeMciCommand();
   const unsigned long result = Execute(command, reply, replyLength);
+  // Only a status query answers with a text (the others leave the reply buffer as it was).
+  if (command != nullptr) {
+    const char* verb = command;
+    while (*verb == ' ' || *verb == '\t') ++verb;
+    if (::strncasecmp(verb, "status", 6) == 0) replay::MciReplied(reply, replyLength);
+  }
   Installed().MciCommandSent(command != nullptr ? command : "", result);
   return result;
 }

@@ -52,9 +52,9 @@ void HeadlessBackend::PumpEvents(Form* shown) {
     const ScriptedEvent event = script_[scriptAt_++];
     if (shown == nullptr) continue;
     switch (event.type) {
-      case ScriptedEvent::Type::KeyDown: shown->picture1_keydown(event.keycode, 0); break;
-      case ScriptedEvent::Type::KeyUp: shown->picture1_keyup(event.keycode, 0); break;
-      case ScriptedEvent::Type::Click: shown->Command1_Click(); break;
+      case ScriptedEvent::Type::KeyDown: DeliverKeyDown(*shown, event.keycode, 0); break;
+      case ScriptedEvent::Type::KeyUp: DeliverKeyUp(*shown, event.keycode, 0); break;
+      case ScriptedEvent::Type::Click: DeliverClick(*shown); break;
     }
     // A click ends the program: nothing after it in this pump is delivered.
     if (event.type == ScriptedEvent::Type::Click) {

@@ -2,7 +2,12 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <fluidsynth.h>
+#include <strings.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace host::sdl {
@@ -27,33 +32,137 @@ void SilenceAlsa() {
   // Kept loaded: the handler must stay in place for as long as SDL uses the library.
 }
 
+// The mix is made in floating point, so that music and effects can sum above full scale before
+// the limiter brings the peaks back under it.
 bool OpenMixer() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kChunkFrames) == 0) return true;
+  if (Mix_OpenAudioDevice(kFrequency, AUDIO_F32SYS, 2, kChunkFrames, nullptr,
+                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) == 0) {
+    return true;
+  }
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   return false;
 }
 
+// The synthesiser's output level: the stage music at about -15 dBFS RMS (its drum hits peak
+// near full scale, the limiter takes them).
+constexpr double kMusicGain = 1.3;
+// The limiter: peaks of the mix are held below this, and the gain recovers within about 0.2 s.
+constexpr float kCeiling = 0.95f;
+constexpr float kRecoveryPerFrame = 1.0f / (0.2f * kFrequency);
+
+bool IsMidi(const std::string& path) {
+  const std::size_t n = path.size();
+  return (n >= 4 && ::strcasecmp(path.c_str() + n - 4, ".mid") == 0) ||
+         (n >= 5 && ::strcasecmp(path.c_str() + n - 5, ".midi") == 0);
+}
+
+bool ReadFile(const std::string& path, std::vector<unsigned char>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  bytes.clear();
+  unsigned char block[16384];
+  std::size_t n = 0;
+  while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + n);
+  std::fclose(f);
+  return !bytes.empty();
+}
+
+void IgnoreFluidMessage(int, const char*, void*) {}
+
 }  // namespace
+
+// A General MIDI synthesiser rendering into the mixer's music hook, only while a piece plays.
+// No reverb or chorus, and 32 voices: the sound font's long release tails would otherwise keep
+// 60 to 130 voices sounding (the quietest, released ones give way first).
+class MidiSynth {
+ public:
+  bool Start(int frequency) {
+    fluid_set_log_function(FLUID_WARN, IgnoreFluidMessage, nullptr);
+    fluid_set_log_function(FLUID_INFO, IgnoreFluidMessage, nullptr);
+    fluid_set_log_function(FLUID_DBG, IgnoreFluidMessage, nullptr);
+    settings_ = new_fluid_settings();
+    if (settings_ == nullptr) return false;
+    fluid_settings_setnum(settings_, "synth.sample-rate", frequency);
+    fluid_settings_setint(settings_, "synth.reverb.active", 0);
+    fluid_settings_setint(settings_, "synth.chorus.active", 0);
+    fluid_settings_setint(settings_, "synth.polyphony", 32);
+    fluid_settings_setnum(settings_, "synth.gain", kMusicGain);
+    // The player advances with the rendered samples, not on a timer thread of its own.
+    fluid_settings_setstr(settings_, "player.timing-source", "sample");
+    synth_ = new_fluid_synth(settings_);
+    if (synth_ == nullptr) return false;
+    return LoadSoundFont();
+  }
+
+  ~MidiSynth() {
+    if (player_ != nullptr) delete_fluid_player(player_);
+    if (synth_ != nullptr) delete_fluid_synth(synth_);
+    if (settings_ != nullptr) delete_fluid_settings(settings_);
+  }
+
+  // From the start of `bytes` (a whole MIDI file). Called while the mixer's hook is off.
+  void Play(const std::vector<unsigned char>& bytes) {
+    Stop();
+    fluid_synth_system_reset(synth_);
+    player_ = new_fluid_player(synth_);
+    if (player_ == nullptr) return;
+    if (fluid_player_add_mem(player_, bytes.data(), bytes.size()) != FLUID_OK ||
+        fluid_player_play(player_) != FLUID_OK) {
+      Stop();
+    }
+  }
+
+  // Called while the mixer's hook is off.
+  void Stop() {
+    if (player_ != nullptr) {
+      fluid_player_stop(player_);
+      delete_fluid_player(player_);
+      player_ = nullptr;
+    }
+    fluid_synth_all_sounds_off(synth_, -1);
+  }
+
+  // Interleaved stereo floats.
+  void Render(float* out, int frames) {
+    if (fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2) != FLUID_OK) {
+      std::memset(out, 0, static_cast<std::size_t>(frames) * 2 * sizeof(float));
+    }
+  }
+
+ private:
+  // The sound fonts SDL_mixer would use (SDL_SOUNDFONTS, or the usual places), the first that loads.
+  bool LoadSoundFont() {
+    const char* list = Mix_GetSoundFonts();
+    std::string paths = list != nullptr ? list : "";
+    if (!paths.empty()) paths += ';';
+    paths += "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    std::size_t from = 0;
+    while (from <= paths.size()) {
+      std::size_t end = paths.find(';', from);
+      if (end == std::string::npos) end = paths.size();
+      const std::string path = paths.substr(from, end - from);
+      if (!path.empty() && fluid_synth_sfload(synth_, path.c_str(), 1) != FLUID_FAILED) return true;
+      from = end + 1;
+    }
+    return false;
+  }
+
+  fluid_settings_t* settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
+  fluid_player_t* player_ = nullptr;
+};
 
 Audio::Audio() {
   SilenceAlsa();
-  Mix_Init(MIX_INIT_MID);
-  if (OpenMixer()) {
-    const char* driver = SDL_GetCurrentAudioDriver();
-    hasDevice_ = driver != nullptr && std::strcmp(driver, "dummy") != 0 &&
-                 std::strcmp(driver, "disk") != 0;
-    mixerOpen_ = true;
-  } else {
-    // No sound device: the music still runs, silently, so that the title's calibration and the
-    // stage music loop behave as they would with sound.
-    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    mixerOpen_ = OpenMixer();
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-  }
-  if (!mixerOpen_) return;
+  if (!OpenMixer()) return;  // no sound device: a silent game
+  const char* driver = SDL_GetCurrentAudioDriver();
+  hasDevice_ = driver != nullptr && std::strcmp(driver, "dummy") != 0 &&
+               std::strcmp(driver, "disk") != 0;
+  mixerOpen_ = true;
   Mix_QuerySpec(&frequency_, &format_, &channels_);
   Mix_AllocateChannels(kChannels);
+  Mix_SetPostMix(Limit, this);
 }
 
 Audio::~Audio() {
@@ -63,15 +172,78 @@ Audio::~Audio() {
     if (piece.music != nullptr) Mix_FreeMusic(piece.music);
   }
   if (mixerOpen_) {
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  Mix_Quit();
+  synth_.reset();
+}
+
+bool Audio::MusicPlaying() const { return midiPlaying_ || Mix_PlayingMusic() != 0; }
+
+void Audio::RenderMidi(void* audio, Uint8* stream, int bytes) {
+  auto* self = static_cast<Audio*>(audio);
+  self->synth_->Render(reinterpret_cast<float*>(stream),
+                       bytes / static_cast<int>(2 * sizeof(float)));
+}
+
+void Audio::Limit(void* audio, Uint8* stream, int bytes) {
+  auto* self = static_cast<Audio*>(audio);
+  auto* samples = reinterpret_cast<float*>(stream);
+  const int frames = bytes / static_cast<int>(2 * sizeof(float));
+  float gain = self->limiterGain_;
+  for (int i = 0; i < frames; ++i) {
+    float& left = samples[2 * i];
+    float& right = samples[2 * i + 1];
+    const float peak = std::max(std::fabs(left), std::fabs(right));
+    // Down at once to what keeps this frame under the ceiling, back up slowly.
+    if (peak * gain > kCeiling) {
+      gain = kCeiling / peak;
+    } else {
+      gain = std::min(1.0f, gain + kRecoveryPerFrame);
+      if (peak * gain > kCeiling) gain = kCeiling / peak;
+    }
+    left *= gain;
+    right *= gain;
+  }
+  self->limiterGain_ = gain;
+}
+
+void Audio::StopMidi() {
+  if (!midiPlaying_) return;
+  // Unhooked under the mixer's lock: from here on the audio thread leaves the synthesiser alone.
+  Mix_HookMusic(nullptr, nullptr);
+  synth_->Stop();
+  midiPlaying_ = false;
 }
 
 void Audio::Open(const std::string& realPath) {
   Close();
   if (!mixerOpen_) return;
+  if (IsMidi(realPath)) {
+    for (const MidiPiece& piece : midi_) {
+      if (!piece.bytes.empty() && piece.path == realPath) {
+        midiOpen_ = &piece;
+        return;
+      }
+    }
+    if (synth_ == nullptr) {
+      synth_ = std::make_unique<MidiSynth>();
+      if (!synth_->Start(frequency_)) {
+        synth_.reset();
+        return;
+      }
+    }
+    MidiPiece& slot = midi_[nextMidiEviction_];
+    nextMidiEviction_ = (nextMidiEviction_ + 1) % kLoadedPieces;
+    slot.path = realPath;
+    if (!ReadFile(realPath, slot.bytes)) {
+      slot.bytes.clear();
+      return;
+    }
+    midiOpen_ = &slot;
+    return;
+  }
   for (const LoadedMusic& piece : loaded_) {
     if (piece.music != nullptr && piece.path == realPath) {
       music_ = piece.music;
@@ -88,16 +260,26 @@ void Audio::Open(const std::string& realPath) {
 }
 
 void Audio::PlayFromStart() {
+  if (midiOpen_ != nullptr && synth_ != nullptr) {
+    StopMidi();
+    synth_->Play(midiOpen_->bytes);
+    Mix_HookMusic(RenderMidi, this);
+    midiPlaying_ = true;
+    return;
+  }
   if (music_ == nullptr) return;
   Mix_HaltMusic();
   Mix_PlayMusic(music_, 0);
 }
 
 void Audio::Stop() {
+  StopMidi();
   if (music_ != nullptr) Mix_HaltMusic();
 }
 
 void Audio::Close() {
+  StopMidi();
+  midiOpen_ = nullptr;
   if (music_ == nullptr) return;
   Mix_HaltMusic();
   music_ = nullptr;

@@ -1,4 +1,5 @@
-// Music and sound effects through SDL_mixer.
+// Music and sound effects through SDL_mixer: WAV music and effects on its channels, MIDI pieces
+// through our own FluidSynth synthesiser feeding the mixer's music hook, and a limiter on the mix.
 #pragma once
 
 #include <SDL_mixer.h>
@@ -6,15 +7,18 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/backend.h"
 
 namespace host::sdl {
 
+class MidiSynth;
+
 class Audio : public MusicOutput {
  public:
-  // Opens the mixer on the default audio driver, or silently on SDL's dummy driver when there is
-  // no sound device (music then still "plays", keeping time, and effects report no device).
+  // Opens the mixer on the default audio driver. Without a sound device nothing is opened: the MCI
+  // service keeps the music's time by itself, and effects report no device.
   Audio();
   ~Audio() override;
   Audio(const Audio&) = delete;
@@ -28,6 +32,8 @@ class Audio : public MusicOutput {
 
   // True when a real sound device is open.
   bool HasDevice() const { return hasDevice_; }
+  // True while a piece plays (WAV through the mixer's music, MIDI through the synthesiser).
+  bool MusicPlaying() const;
 
   long CreateEffect(const WavSound& sound);
   void FreeEffect(long buffer);
@@ -44,6 +50,11 @@ class Audio : public MusicOutput {
   static constexpr int kChannels = 16;
 
   Effect* Find(long buffer);
+  // The mixer's music hook: the MIDI piece, rendered as it plays.
+  static void RenderMidi(void* audio, Uint8* stream, int bytes);
+  // The mixer's post-mix: keeps the sum of music and effects below full scale.
+  static void Limit(void* audio, Uint8* stream, int bytes);
+  void StopMidi();
 
   bool mixerOpen_ = false;
   bool hasDevice_ = false;
@@ -59,7 +70,18 @@ class Audio : public MusicOutput {
   static constexpr int kLoadedPieces = 4;
   std::array<LoadedMusic, kLoadedPieces> loaded_{};
   int nextEviction_ = 0;
-  Mix_Music* music_ = nullptr;  // the open one
+  Mix_Music* music_ = nullptr;  // the open one, when it is a WAV file
+  // The MIDI pieces, read once, and the synthesiser that plays them (started with the first).
+  struct MidiPiece {
+    std::string path;
+    std::vector<unsigned char> bytes;
+  };
+  std::array<MidiPiece, kLoadedPieces> midi_{};
+  int nextMidiEviction_ = 0;
+  const MidiPiece* midiOpen_ = nullptr;
+  bool midiPlaying_ = false;
+  std::unique_ptr<MidiSynth> synth_;
+  float limiterGain_ = 1.0f;  // the audio thread's own
   std::array<Effect, kMaxEffects> effects_{};
 };
 

@@ -75,26 +75,29 @@ bool OwnMessageBox::Open(const std::string& message, const std::string& title,
   for (SDL_Scancode key : kCloseKeys) {
     if (keys != nullptr && keys[key] != 0) heldKeys_ |= CloseKeyBit(key);
   }
-  const int s = scale_;
-  fonts_ = std::make_unique<Fonts>(s);
+  fonts_ = std::make_unique<Fonts>();
+  TTF_Font* font = fonts_->ButtonFont();
   SDL_Surface* text = nullptr;
-  if (TTF_Font* font = fonts_->ButtonFont(); font != nullptr && !message.empty()) {
-    text = TTF_RenderUTF8_Blended_Wrapped(font, message.c_str(), kBlack, kWrapW * s);
+  SDL_Surface* caption = nullptr;
+  if (font != nullptr) {
+    if (!message.empty()) {
+      text = TTF_RenderUTF8_Blended_Wrapped(font, message.c_str(), kBlack, kWrapW);
+    }
+    caption = TTF_RenderUTF8_Blended(font, "OK", kBlack);
   }
   const int textW = text != nullptr ? text->w : 0;
   const int textH = text != nullptr ? text->h : 0;
 
   // The sign at the left, the message beside it, OK centred below.
-  const int contentH = std::max(kSignSize * s, textH);
-  const int w = std::max({(kPad + kSignSize + kTextGap + kPad) * s + textW,
-                          (kButtonW + 2 * kPad) * s, kMinW * s});
-  const int buttonY = (kPad + kButtonGap) * s + contentH;
-  const int h = buttonY + (kButtonH + kPad) * s;
-  sign_ = SDL_Rect{kPad * s, kPad * s + (contentH - kSignSize * s) / 2, kSignSize * s,
-                   kSignSize * s};
-  text_ = SDL_Rect{(kPad + kSignSize + kTextGap) * s, kPad * s + (contentH - textH) / 2, textW,
-                   textH};
-  ok_ = SDL_Rect{(w - kButtonW * s) / 2, buttonY, kButtonW * s, kButtonH * s};
+  const int contentH = std::max(kSignSize, textH);
+  const int boxW =
+      std::max({kPad + kSignSize + kTextGap + kPad + textW, kButtonW + 2 * kPad, kMinW});
+  const int buttonY = kPad + kButtonGap + contentH;
+  const int boxH = buttonY + kButtonH + kPad;
+  sign_ = SDL_Rect{kPad, kPad + (contentH - kSignSize) / 2, kSignSize, kSignSize};
+  text_ = SDL_Rect{kPad + kSignSize + kTextGap, kPad + (contentH - textH) / 2, textW, textH};
+  ok_ = SDL_Rect{(boxW - kButtonW) / 2, buttonY, kButtonW, kButtonH};
+  const int w = boxW * scale_, h = boxH * scale_;
 
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
   if (parent != nullptr) {
@@ -106,14 +109,16 @@ bool OwnMessageBox::Open(const std::string& message, const std::string& title,
   }
   window_ = SDL_CreateWindow(title.c_str(), x, y, w, h, SDL_WINDOW_HIDDEN);
   if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ != nullptr) {
+    SDL_RenderSetScale(renderer_, static_cast<float>(scale_), static_cast<float>(scale_));
+    if (text != nullptr) message_ = SDL_CreateTextureFromSurface(renderer_, text);
+    if (caption != nullptr) caption_ = SDL_CreateTextureFromSurface(renderer_, caption);
+  }
+  if (text != nullptr) SDL_FreeSurface(text);
+  if (caption != nullptr) SDL_FreeSurface(caption);
   if (renderer_ == nullptr) {
     error = std::string("cannot open a message box: ") + SDL_GetError();
-    if (text != nullptr) SDL_FreeSurface(text);
     return false;
-  }
-  if (text != nullptr) {
-    message_ = SDL_CreateTextureFromSurface(renderer_, text);
-    SDL_FreeSurface(text);
   }
   if (parent != nullptr) SDL_SetWindowModalFor(window_, parent);
   SDL_ShowWindow(window_);
@@ -122,7 +127,7 @@ bool OwnMessageBox::Open(const std::string& message, const std::string& title,
 }
 
 OwnMessageBox::~OwnMessageBox() {
-  caption_.Reset();
+  if (caption_ != nullptr) SDL_DestroyTexture(caption_);
   if (message_ != nullptr) SDL_DestroyTexture(message_);
   fonts_.reset();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -137,26 +142,25 @@ void OwnMessageBox::Draw() {
   if (message_ != nullptr) SDL_RenderCopy(renderer_, message_, nullptr, &text_);
 
   // OK: a dark frame round a raised face, sunk while the mouse holds it.
-  const int s = scale_;
   const SDL_Rect& b = ok_;
   Fill(renderer_, b, kDarkShadow);
-  Fill(renderer_, SDL_Rect{b.x + s, b.y + s, b.w - 2 * s, b.h - 2 * s},
+  Fill(renderer_, SDL_Rect{b.x + 1, b.y + 1, b.w - 2, b.h - 2},
        pushed_ ? kShadow : SDL_Colour{255, 255, 255, 255});
-  Fill(renderer_, SDL_Rect{b.x + 2 * s, b.y + 2 * s, b.w - 3 * s, b.h - 3 * s},
-       pushed_ ? kFace : kShadow);
-  Fill(renderer_, SDL_Rect{b.x + 2 * s, b.y + 2 * s, b.w - 4 * s, b.h - 4 * s}, kFace);
+  Fill(renderer_, SDL_Rect{b.x + 2, b.y + 2, b.w - 3, b.h - 3}, pushed_ ? kFace : kShadow);
+  Fill(renderer_, SDL_Rect{b.x + 2, b.y + 2, b.w - 4, b.h - 4}, kFace);
   int w = 0, h = 0;
-  if (SDL_Texture* ok = caption_.Get(renderer_, fonts_->ButtonFont(), "OK", w, h)) {
-    const int shift = pushed_ ? s : 0;
+  if (caption_ != nullptr && SDL_QueryTexture(caption_, nullptr, nullptr, &w, &h) == 0) {
+    const int shift = pushed_ ? 1 : 0;
     const SDL_Rect d{b.x + (b.w - w) / 2 + shift, b.y + (b.h - h) / 2 + shift, w, h};
-    SDL_RenderCopy(renderer_, ok, nullptr, &d);
+    SDL_RenderCopy(renderer_, caption_, nullptr, &d);
   }
   SDL_RenderPresent(renderer_);
 }
 
 bool OwnMessageBox::OnOk(int x, int y) const {
   const SDL_Point p{x, y};
-  return SDL_PointInRect(&p, &ok_) == SDL_TRUE;
+  const SDL_Rect ok = OkButton();
+  return SDL_PointInRect(&p, &ok) == SDL_TRUE;
 }
 
 OwnMessageBox::Reaction OwnMessageBox::Handle(const SDL_Event& event, SDL_Window* focus) {

@@ -39,19 +39,23 @@ class OwnMessageBox {
 
   SDL_Window* Window() const { return window_; }
   // In the box window's pixels.
-  SDL_Rect OkButton() const { return ok_; }
-  SDL_Rect Sign() const { return sign_; }
-  SDL_Rect Text() const { return text_; }
+  SDL_Rect OkButton() const { return Scaled(ok_); }
+  SDL_Rect Sign() const { return Scaled(sign_); }
+  SDL_Rect Text() const { return Scaled(text_); }
 
  private:
   bool OnOk(int x, int y) const;
+  SDL_Rect Scaled(const SDL_Rect& r) const {
+    return SDL_Rect{r.x * scale_, r.y * scale_, r.w * scale_, r.h * scale_};
+  }
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<Fonts> fonts_;
   SDL_Texture* message_ = nullptr;
-  CaptionTexture caption_;
+  SDL_Texture* caption_ = nullptr;  // "OK"
   int scale_ = 1;
+  // In game pixels; the whole box is drawn `scale_` times as large, as the game's window is.
   SDL_Rect sign_{}, text_{}, ok_{};
   // Close keys already down when the box opened. They count once released where the focus is:
   // SDL lets go of them when the game's window loses the focus and presses them again when the box

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace host::sdl {
 
@@ -23,19 +24,13 @@ int WholeScale(float dpi, int displayW, int displayH) {
   return scale;
 }
 
-// The UTF-8 text split into its characters.
-std::vector<std::string> Characters(const std::string& text) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = 1;
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    if (lead >= 0xF0) n = 4;
-    else if (lead >= 0xE0) n = 3;
-    else if (lead >= 0xC0) n = 2;
-    out.push_back(text.substr(i, n));
-    i += n;
-  }
-  return out;
+// The bytes of the UTF-8 character starting at text[i].
+std::size_t CharacterLength(const std::string& text, std::size_t i) {
+  const unsigned char lead = static_cast<unsigned char>(text[i]);
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
 }
 
 SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
@@ -46,7 +41,8 @@ SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
 
 }  // namespace
 
-bool Screen::Open(std::string& error) {
+bool Screen::Open(bool fullscreen, std::string& error) {
+  startFullscreen_ = fullscreen;
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
     error = std::string("cannot open a display: ") + SDL_GetError();
@@ -63,25 +59,34 @@ bool Screen::Open(std::string& error) {
 
   window_ = SDL_CreateWindow("Bellfire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              600 * scale_, 513 * scale_,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR |
+                                 SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
-  // The clock paces the game; presenting never waits for the display.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
+  // The window picture is drawn by the CPU either way; the window's own surface shows it without
+  // a GPU (or a GL rasteriser standing in for one). A renderer only when one is asked for.
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (driver != nullptr && *driver != '\0') {
+    // The clock paces the game; presenting never waits for the display.
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+      error = std::string("cannot draw into the window with ") + driver + ": " + SDL_GetError();
+      return false;
+    }
+  } else if (SDL_GetWindowSurface(window_) == nullptr) {
     error = std::string("cannot draw into the window: ") + SDL_GetError();
     return false;
   }
-  fonts_ = std::make_unique<Fonts>(scale_);
+  fonts_ = std::make_unique<Fonts>();
   return true;
 }
 
 Screen::~Screen() {
   Forget();
   fonts_.reset();
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
@@ -90,24 +95,77 @@ int Screen::ScreenWidthTwips() const { return displayW_ * kTwipsPerPixelAt96 / s
 int Screen::ScreenHeightTwips() const { return displayH_ * kTwipsPerPixelAt96 / scale_; }
 
 void Screen::Place(const Form& form) {
-  const int w = form.Width * scale_ / kTwipsPerPixelAt96;
-  const int h = form.Height * scale_ / kTwipsPerPixelAt96;
+  const int w = form.Width / kTwipsPerPixelAt96;
+  const int h = form.Height / kTwipsPerPixelAt96;
   if (w <= 0 || h <= 0) return;  // shown before it is placed: wait for the placement
-  SDL_SetWindowSize(window_, w, h);
-  SDL_SetWindowPosition(window_, displayBounds_.x + form.Left * scale_ / kTwipsPerPixelAt96,
-                        displayBounds_.y + form.Top * scale_ / kTwipsPerPixelAt96);
-  if (!windowShown_) {
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
-    windowShown_ = true;
+  // Only a new placement moves the window: one that the desktop resized or maximised keeps its
+  // size from screen to screen. In fullscreen the placement waits for the return to the window.
+  const SDL_Rect placement{displayBounds_.x + form.Left * scale_ / kTwipsPerPixelAt96,
+                           displayBounds_.y + form.Top * scale_ / kTwipsPerPixelAt96, w * scale_,
+                           h * scale_};
+  if (placement.x != placed_.x || placement.y != placed_.y || placement.w != placed_.w ||
+      placement.h != placed_.h) {
+    placed_ = placement;
+    SDL_SetWindowSize(window_, placement.w, placement.h);
+    SDL_SetWindowPosition(window_, placement.x, placement.y);
   }
+  if (frame_.Width() != w || frame_.Height() != h) {
+    frame_.Resize(w, h);
+    shown_.Resize(w, h);
+    fit_ = PictureFit{};  // found again on the next present
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    if (renderer_ != nullptr) {
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                   w, h);
+      if (texture_ != nullptr) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    }
+  }
+  showAll_ = true;
+}
+
+bool Screen::Fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void Screen::SetFullscreen(bool on) {
+  if (on == Fullscreen()) return;
+  if (on) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    // Fullscreen is the window manager's to grant; without one the window covers the screen all
+    // the same.
+    SDL_SetWindowPosition(window_, displayBounds_.x, displayBounds_.y);
+    SDL_SetWindowSize(window_, displayBounds_.w, displayBounds_.h);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+    // Back where it was (started in fullscreen: where the forms place it).
+    const SDL_Rect back = windowed_.w > 0 ? windowed_ : placed_;
+    SDL_SetWindowSize(window_, back.w, back.h);
+    SDL_SetWindowPosition(window_, back.x, back.y);
+  }
+  showAll_ = true;
+}
+
+bool Screen::Refit(int windowW, int windowH) {
+  const PictureFit fit = FitPicture(windowW, windowH, shown_.Width(), shown_.Height());
+  if (fit.scale == fit_.scale && fit.x == fit_.x && fit.y == fit_.y && fit.w == fit_.w &&
+      fit.h == fit_.h) {
+    return false;
+  }
+  fit_ = fit;
+  scaledRow_.assign(static_cast<std::size_t>(shown_.Width()) * fit_.scale, 0);
+  return true;
 }
 
 void Screen::Forget() {
-  for (auto& [control, picture] : pictures_) SDL_DestroyTexture(picture.texture);
-  pictures_.clear();
-  labels_.clear();
-  buttons_.clear();
+  for (CaptionSurface& label : labels_) label.Reset();
+  for (ButtonFace& face : buttons_) {
+    face.caption.clear();
+    face.lines = 0;
+    for (CaptionSurface& piece : face.pieces) piece.Reset();
+  }
   pushed_ = nullptr;
 }
 
@@ -125,28 +183,39 @@ Screen::Placement Screen::Locate(const Form::Entry& entry) const {
   return p;
 }
 
-SDL_Rect Screen::Device(const SDL_Rect& r) const {
-  return SDL_Rect{r.x * scale_, r.y * scale_, r.w * scale_, r.h * scale_};
+bool Screen::Present(const Form* form) {
+  if (frame_.Empty()) return false;  // not placed yet
+  Compose(form);
+  const int count = Changes();
+  if (count == 0) return false;
+  std::swap(frame_, shown_);
+  return Output(count);
 }
 
-void Screen::Fill(const SDL_Rect& r, Colour colour) {
-  SDL_SetRenderDrawColor(renderer_, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF,
-                         255);
-  const SDL_Rect d = Device(r);
-  SDL_RenderFillRect(renderer_, &d);
-}
-
-void Screen::Present(const Form* form) {
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 192, 192, 255);
-  SDL_RenderClear(renderer_);
+void Screen::Compose(const Form* form) {
+  const SDL_Rect whole{0, 0, frame_.Width(), frame_.Height()};
+  // The window's fill, except under the first control when that is a picture drawn over all of
+  // its box (the playfield, the title picture): it would only be painted over.
+  SDL_Rect covered{0, 0, 0, 0};
+  if (form != nullptr && form->ControlCount() > 0) {
+    const Form::Entry& first = form->ControlAt(0);
+    if (first.kind == Form::Kind::PictureBox && first.container == nullptr) {
+      const auto& box = static_cast<const PictureBox&>(*first.control);
+      if (box.Visible && box.Width <= box.Image.Width() && box.Height <= box.Image.Height()) {
+        covered = Intersect(SDL_Rect{box.Left, box.Top, box.Width, box.Height}, whole);
+      }
+    }
+  }
+  Fill(SDL_Rect{0, 0, whole.w, covered.y}, whole, kWindowFill);
+  Fill(SDL_Rect{0, covered.y, covered.x, covered.h}, whole, kWindowFill);
+  Fill(SDL_Rect{covered.x + covered.w, covered.y, whole.w, covered.h}, whole, kWindowFill);
+  Fill(SDL_Rect{0, covered.y + covered.h, whole.w, whole.h}, whole, kWindowFill);
   for (int i = 0; form != nullptr && i < form->ControlCount(); ++i) {
     const Form::Entry& entry = form->ControlAt(i);
     if (!entry.control->Visible) continue;
     if (entry.container != nullptr && !entry.container->Visible) continue;
     const Placement p = Locate(entry);
-    const SDL_Rect clip = Device(p.clip);
-    SDL_RenderSetClipRect(renderer_, &clip);
+    const SDL_Rect clip = Intersect(p.clip, whole);
     switch (entry.kind) {
       case Form::Kind::PictureBox: {
         const auto& box = static_cast<const PictureBox&>(*entry.control);
@@ -154,117 +223,240 @@ void Screen::Present(const Form* form) {
         const int iw = box.Image.Width(), ih = box.Image.Height();
         const int w = box.Width > 0 ? std::min(box.Width, iw) : iw;
         const int h = box.Height > 0 ? std::min(box.Height, ih) : ih;
-        DrawPicture(&box, box.Image, SDL_Rect{p.rect.x, p.rect.y, w, h}, w, h);
+        DrawPicture(box.Image, SDL_Rect{p.rect.x, p.rect.y, w, h}, clip);
         break;
       }
       case Form::Kind::Image: {
         const auto& image = static_cast<const ImageControl&>(*entry.control);
-        if (image.Source != nullptr) {
-          DrawPicture(&image, *image.Source, p.rect, image.Source->Width(), image.Source->Height());
-        }
+        if (image.Source != nullptr) DrawStretched(*image.Source, p.rect, clip);
         break;
       }
       case Form::Kind::Label:
-        DrawLabel(static_cast<const Label&>(*entry.control), p.rect);
+        DrawLabel(i, static_cast<const Label&>(*entry.control), p.rect, clip);
         break;
       case Form::Kind::Button:
-        DrawButton(static_cast<const CommandButton&>(*entry.control), p.rect);
+        DrawButton(i, static_cast<const CommandButton&>(*entry.control), p.rect, clip);
         break;
     }
   }
-  SDL_RenderPresent(renderer_);
 }
 
-void Screen::DrawPicture(const Control* key, const Picture& picture, const SDL_Rect& dst, int srcW,
-                         int srcH) {
-  if (picture.Empty() || srcW <= 0 || srcH <= 0 || dst.w <= 0 || dst.h <= 0) return;
-  PictureTexture& t = pictures_[key];
-  if (t.texture == nullptr || t.w != picture.Width() || t.h != picture.Height()) {
-    if (t.texture != nullptr) SDL_DestroyTexture(t.texture);
-    t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                  picture.Width(), picture.Height());
-    t.w = picture.Width();
-    t.h = picture.Height();
-    if (t.texture == nullptr) return;
-    SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
+void Screen::Fill(const SDL_Rect& r, const SDL_Rect& clip, Colour colour) {
+  const SDL_Rect d = Intersect(r, clip);
+  for (int y = d.y; y < d.y + d.h; ++y) std::fill_n(frame_.Row(y) + d.x, d.w, colour);
+}
+
+void Screen::DrawPicture(const Picture& picture, const SDL_Rect& dst, const SDL_Rect& clip) {
+  if (picture.Empty()) return;
+  const SDL_Rect d = Intersect(dst, clip);
+  for (int y = d.y; y < d.y + d.h; ++y) {
+    std::memcpy(frame_.Row(y) + d.x, picture.Row(y - dst.y) + (d.x - dst.x),
+                static_cast<std::size_t>(d.w) * sizeof(Colour));
   }
-  // Only what is shown is copied: the rows of the part on screen.
-  const SDL_Rect src{0, 0, srcW, srcH};
-  SDL_UpdateTexture(t.texture, &src, picture.Row(0), picture.Width() * 4);
-  const SDL_Rect d = Device(dst);
-  SDL_RenderCopy(renderer_, t.texture, &src, &d);
 }
 
-void Screen::DrawLabel(const Label& label, const SDL_Rect& rect) {
+// Scaled to the control's size, each pixel taken from the nearest source pixel.
+void Screen::DrawStretched(const Picture& picture, const SDL_Rect& dst, const SDL_Rect& clip) {
+  if (picture.Empty() || dst.w <= 0 || dst.h <= 0) return;
+  const SDL_Rect d = Intersect(dst, clip);
+  for (int y = d.y; y < d.y + d.h; ++y) {
+    const Colour* source = picture.Row((y - dst.y) * picture.Height() / dst.h);
+    Colour* row = frame_.Row(y);
+    for (int x = d.x; x < d.x + d.w; ++x) row[x] = source[(x - dst.x) * picture.Width() / dst.w];
+  }
+}
+
+void Screen::DrawLabel(int index, const Label& label, const SDL_Rect& rect, const SDL_Rect& clip) {
   if (rect.w <= 0 || rect.h <= 0) return;
-  Fill(rect, kLabelBorder);
+  Fill(rect, clip, kLabelBorder);
   const SDL_Rect inside{rect.x + 1, rect.y + 1, rect.w - 2, rect.h - 2};
-  Fill(inside, kButtonFace);
-  int w = 0, h = 0;
-  SDL_Texture* text =
-      labels_[&label].Get(renderer_, fonts_->LabelFont(label.Font), label.Caption, w, h);
+  Fill(inside, clip, kButtonFace);
+  const SDL_Surface* text = labels_[index].Get(fonts_->LabelFont(label.Font), label.Caption);
   if (text == nullptr) return;
   // Right-aligned from the top line, clipped at the border.
-  const SDL_Rect area = Device(inside);
-  SDL_Rect clip;
-  SDL_RenderGetClipRect(renderer_, &clip);
-  const SDL_Rect textClip = SDL_RenderIsClipEnabled(renderer_) ? Intersect(clip, area) : area;
-  SDL_RenderSetClipRect(renderer_, &textClip);
-  const SDL_Rect d{area.x + area.w - scale_ - w, area.y + scale_, w, h};
-  SDL_RenderCopy(renderer_, text, nullptr, &d);
-  SDL_RenderSetClipRect(renderer_, &clip);
+  Blend(text, inside.x + inside.w - 1 - text->w, inside.y + 1, Intersect(clip, inside));
 }
 
-void Screen::DrawButton(const CommandButton& button, const SDL_Rect& rect) {
+void Screen::DrawButton(int index, const CommandButton& button, const SDL_Rect& rect,
+                        const SDL_Rect& clip) {
   if (rect.w <= 0 || rect.h <= 0) return;
   const bool down = pushed_ == &button;
   // A raised 3D push button, sunk while the mouse holds it.
-  Fill(rect, down ? kDarkShadow : kHighlight);
-  Fill(SDL_Rect{rect.x + 1, rect.y + 1, rect.w - 1, rect.h - 1}, down ? kHighlight : kDarkShadow);
-  Fill(SDL_Rect{rect.x + 1, rect.y + 1, rect.w - 2, rect.h - 2}, down ? kShadow : kButtonFace);
-  Fill(SDL_Rect{rect.x + 2, rect.y + 2, rect.w - 3, rect.h - 3}, down ? kButtonFace : kShadow);
-  Fill(SDL_Rect{rect.x + 2, rect.y + 2, rect.w - 4, rect.h - 4}, kButtonFace);
+  Fill(rect, clip, down ? kDarkShadow : kHighlight);
+  Fill(SDL_Rect{rect.x + 1, rect.y + 1, rect.w - 1, rect.h - 1}, clip,
+       down ? kHighlight : kDarkShadow);
+  Fill(SDL_Rect{rect.x + 1, rect.y + 1, rect.w - 2, rect.h - 2}, clip,
+       down ? kShadow : kButtonFace);
+  Fill(SDL_Rect{rect.x + 2, rect.y + 2, rect.w - 3, rect.h - 3}, clip,
+       down ? kButtonFace : kShadow);
+  Fill(SDL_Rect{rect.x + 2, rect.y + 2, rect.w - 4, rect.h - 4}, clip, kButtonFace);
 
   TTF_Font* font = fonts_->ButtonFont();
-  ButtonFace& face = buttons_[&button];
-  if (face.pieces.empty() || face.caption != button.Caption) {
+  ButtonFace& face = buttons_[index];
+  if (face.lines == 0 || face.caption != button.Caption) {
     face.caption = button.Caption;
-    face.lines.clear();
-    face.pieces.clear();
     int w = 0, h = 0;
     if (font != nullptr) TTF_SizeUTF8(font, button.Caption.c_str(), &w, &h);
     // Too wide for the narrow quit button: the characters go one under the other.
-    if (w > (rect.w - 6) * scale_) {
-      face.lines = Characters(button.Caption);
+    face.lines = 0;
+    if (w > rect.w - 6) {
+      for (std::size_t i = 0; i < button.Caption.size() && face.lines < ButtonFace::kMaxLines;) {
+        const std::size_t n = CharacterLength(button.Caption, i);
+        face.text[face.lines++] = button.Caption.substr(i, n);
+        i += n;
+      }
     } else {
-      face.lines.push_back(button.Caption);
-    }
-    for (std::size_t i = 0; i < face.lines.size(); ++i) {
-      face.pieces.push_back(std::make_unique<CaptionTexture>());
+      face.text[face.lines++] = button.Caption;
     }
   }
-  const SDL_Rect area = Device(rect);
-  const int shift = down ? scale_ : 0;
+  const int shift = down ? 1 : 0;
   int total = 0;
-  for (std::size_t i = 0; i < face.lines.size(); ++i) {
-    int w = 0, h = 0;
-    face.pieces[i]->Get(renderer_, font, face.lines[i], w, h);
-    total += h;
+  for (int i = 0; i < face.lines; ++i) {
+    if (const SDL_Surface* t = face.pieces[i].Get(font, face.text[i])) total += t->h;
   }
-  int y = area.y + (area.h - total) / 2 + shift;
-  for (std::size_t i = 0; i < face.lines.size(); ++i) {
-    int w = 0, h = 0;
-    SDL_Texture* t = face.pieces[i]->Get(renderer_, font, face.lines[i], w, h);
-    if (t != nullptr) {
-      const SDL_Rect d{area.x + (area.w - w) / 2 + shift, y, w, h};
-      SDL_RenderCopy(renderer_, t, nullptr, &d);
-    }
-    y += h;
+  int y = rect.y + (rect.h - total) / 2 + shift;
+  for (int i = 0; i < face.lines; ++i) {
+    const SDL_Surface* t = face.pieces[i].Get(font, face.text[i]);
+    if (t == nullptr) continue;
+    Blend(t, rect.x + (rect.w - t->w) / 2 + shift, y, clip);
+    y += t->h;
   }
 }
 
+// The caption's black text, blended by its coverage, with its top-left corner at (x, y).
+void Screen::Blend(const SDL_Surface* text, int x, int y, const SDL_Rect& clip) {
+  const SDL_Rect d = Intersect(SDL_Rect{x, y, text->w, text->h}, clip);
+  for (int row = d.y; row < d.y + d.h; ++row) {
+    const auto* source = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(text->pixels) +
+                                                         static_cast<std::ptrdiff_t>(row - y) *
+                                                             text->pitch);
+    Colour* target = frame_.Row(row);
+    for (int col = d.x; col < d.x + d.w; ++col) {
+      const Uint32 s = source[col - x];
+      const Uint32 a = s >> 24;
+      if (a == 0) continue;
+      const Colour t = target[col];
+      auto mix = [a](Uint32 fg, Uint32 bg) { return (fg * a + bg * (255 - a) + 127) / 255; };
+      target[col] = (mix((s >> 16) & 0xFF, (t >> 16) & 0xFF) << 16) |
+                    (mix((s >> 8) & 0xFF, (t >> 8) & 0xFF) << 8) | mix(s & 0xFF, t & 0xFF);
+    }
+  }
+}
+
+int Screen::Changes() {
+  const int w = frame_.Width(), h = frame_.Height();
+  if (showAll_) {
+    changed_[0] = SDL_Rect{0, 0, w, h};
+    return 1;
+  }
+  // Runs of changed rows, each as wide as its changes reach.
+  int count = 0;
+  bool open = false;
+  for (int y = 0; y < h; ++y) {
+    const Colour* now = frame_.Row(y);
+    const Colour* was = shown_.Row(y);
+    if (std::memcmp(now, was, static_cast<std::size_t>(w) * sizeof(Colour)) == 0) {
+      open = false;
+      continue;
+    }
+    int left = 0, right = w - 1;
+    while (now[left] == was[left]) ++left;
+    while (now[right] == was[right]) --right;
+    if (!open && count < kMaxChanges) {
+      changed_[count++] = SDL_Rect{left, y, right + 1 - left, 1};
+    } else {
+      // The run goes on (or, out of rectangles, the last one reaches down to here).
+      SDL_Rect& r = changed_[count - 1];
+      const int x1 = std::min(r.x, left), x2 = std::max(r.x + r.w, right + 1);
+      r.x = x1;
+      r.w = x2 - x1;
+      r.h = y + 1 - r.y;
+    }
+    open = true;
+  }
+  return count;
+}
+
+bool Screen::Output(int count) {
+  if (!windowShown_) {
+    // The window appears with its first finished picture.
+    if (startFullscreen_) SetFullscreen(true);
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    windowShown_ = true;
+  }
+  const bool shown = renderer_ != nullptr ? OutputToRenderer(count) : OutputToSurface(count);
+  showAll_ = !shown;
+  return shown;
+}
+
+bool Screen::OutputToSurface(int count) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return false;
+  const int w = shown_.Width(), h = shown_.Height();
+  // A new surface (the window was resized), a new fit or a whole new picture: black around it
+  // and all of it drawn.
+  const bool refitted = Refit(surface->w, surface->h);
+  const bool whole = showAll_ || refitted || surface != lastSurface_;
+  if (whole) {
+    lastSurface_ = surface;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    count = 1;
+    changed_[0] = SDL_Rect{0, 0, w, h};
+  }
+  const int scale = fit_.scale;
+  // A window smaller than the picture shows what fits of it.
+  const SDL_Rect visible{0, 0, surface->w, surface->h};
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect& r = changed_[i];
+    const SDL_Rect device = Intersect(
+        SDL_Rect{fit_.x + r.x * scale, fit_.y + r.y * scale, r.w * scale, r.h * scale}, visible);
+    const Colour* source = nullptr;
+    for (int dy = device.y; dy < device.y + device.h; ++dy) {
+      // Each game row once, then as many device rows as the scale.
+      if (source == nullptr || (dy - fit_.y) % scale == 0) {
+        source = shown_.Row((dy - fit_.y) / scale) + r.x;
+        if (scale > 1) {
+          for (int x = 0; x < r.w; ++x) {
+            std::fill_n(scaledRow_.data() + x * scale, scale, source[x]);
+          }
+          source = scaledRow_.data();
+        }
+      }
+      auto* target = static_cast<Uint8*>(surface->pixels) +
+                     static_cast<std::ptrdiff_t>(dy) * surface->pitch +
+                     device.x * surface->format->BytesPerPixel;
+      SDL_ConvertPixels(device.w, 1, SDL_PIXELFORMAT_RGB888, source,
+                        device.w * static_cast<int>(sizeof(Colour)), surface->format->format,
+                        target, surface->pitch);
+    }
+    r = device;
+  }
+  if (whole) return SDL_UpdateWindowSurface(window_) == 0;
+  return SDL_UpdateWindowSurfaceRects(window_, changed_.data(), count) == 0;
+}
+
+bool Screen::OutputToRenderer(int count) {
+  if (texture_ == nullptr) return false;
+  for (int i = 0; i < count; ++i) {
+    const SDL_Rect& r = changed_[i];
+    SDL_UpdateTexture(texture_, &r, shown_.Row(r.y) + r.x,
+                      shown_.Width() * static_cast<int>(sizeof(Colour)));
+  }
+  int outputW = 0, outputH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+  Refit(outputW, outputH);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect dst{fit_.x, fit_.y, fit_.w, fit_.h};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  SDL_RenderPresent(renderer_);
+  return true;
+}
+
 CommandButton* Screen::ButtonAt(const Form& form, int x, int y) const {
-  const SDL_Point point{x / scale_, y / scale_};
+  SDL_Point point;
+  if (!WindowToPicture(fit_, x, y, point.x, point.y)) return nullptr;
   for (int i = form.ControlCount() - 1; i >= 0; --i) {
     const Form::Entry& entry = form.ControlAt(i);
     if (entry.kind != Form::Kind::Button || !entry.control->Visible) continue;

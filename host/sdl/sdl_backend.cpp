@@ -2,12 +2,15 @@
 
 #include <SDL.h>
 
+#include <bitset>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "host/sdl/audio.h"
+#include "host/sdl/controllers.h"
 #include "host/sdl/message_box.h"
 #include "host/sdl/screen.h"
 #include "host/sdl/video_driver.h"
@@ -23,8 +26,40 @@ constexpr std::int64_t kAheadBeforeSleep = 1 * kMs;
 constexpr std::int64_t kMaxLateness = 50 * kMs;
 // Presents from the event pump at most 100 times a second...
 constexpr std::int64_t kPumpPresentInterval = 10 * kMs;
-// ...and from the clock when nothing pumps (the stage 1 fly-in) but time goes on.
+// ...and from the clock when nothing has pumped for a while (the title's calibration)...
 constexpr std::int64_t kClockPresentInterval = 20 * kMs;
+// ...or at every long wait of a loop that pumps no events (the stage 1 fly-in: each of its steps
+// is a frame pause). A stage frame has one such wait between two pumps.
+constexpr std::int64_t kLongWait = 5 * kMs;
+
+// BELLFIRE_FRAME_LOG=FILE: one line per shown frame, "REALTIME_NS FORM SOURCE" (the wall clock in
+// nanoseconds, the shown form's name or "-", and "pump", "clock" or "show": what presented it).
+// For measuring the pace of the shown frames; a plain run writes nothing.
+class FrameLog {
+ public:
+  FrameLog() {
+    const char* path = std::getenv("BELLFIRE_FRAME_LOG");
+    if (path == nullptr || *path == '\0') return;
+    file_ = std::fopen(path, "w");
+    if (file_ != nullptr) setvbuf(file_, nullptr, _IOLBF, 0);
+  }
+  ~FrameLog() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  FrameLog(const FrameLog&) = delete;
+  FrameLog& operator=(const FrameLog&) = delete;
+
+  void Shown(const Form* form, const char* source) {
+    if (file_ == nullptr) return;
+    timespec wall;
+    clock_gettime(CLOCK_REALTIME, &wall);
+    std::fprintf(file_, "%lld%09ld %s %s\n", static_cast<long long>(wall.tv_sec), wall.tv_nsec,
+                 form != nullptr ? form->Name() : "-", source);
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
 
 std::int64_t RealNanos() {
   timespec now;
@@ -38,6 +73,12 @@ void SleepUntil(std::int64_t realNanos) {
   until.tv_nsec = static_cast<long>(realNanos % 1'000'000'000);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
+}
+
+// F11 and Alt+Enter switch between the window and the whole screen.
+bool IsFullscreenKey(const SDL_Keysym& key) {
+  if (key.sym == SDLK_F11) return true;
+  return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
 }
 
 // The Windows virtual key code of a key, 0 for a key that has none.
@@ -100,26 +141,31 @@ int VirtualKey(const SDL_Keysym& key) {
 
 class SdlBackend : public Backend {
  public:
-  bool Start(std::string& error) {
+  bool Start(const Settings& settings, std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // A small window: the desktop's compositor carries on as usual.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The window's surface straight to the display (X11 shared memory), not through a GL texture:
+    // on a desktop without a GPU that would be a software rasteriser with a thread per core.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       error = std::string("cannot open a display: ") + SDL_GetError();
       return false;
     }
     sdlStarted_ = true;
-    if (!screen_->Open(error)) return false;
+    if (!screen_->Open(settings.fullscreen, error)) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     windowless_ = driver != nullptr &&
                   (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
     SDL_StopTextInput();  // plain key events, no input method in the way
+    controllers_ = std::make_unique<Controllers>();
     audio_ = std::make_unique<Audio>();
     return true;
   }
 
   ~SdlBackend() override {
+    controllers_.reset();
     audio_.reset();
     screen_.reset();
     if (sdlStarted_) SDL_Quit();
@@ -132,13 +178,14 @@ class SdlBackend : public Backend {
     }
     shown_ = &form;
     screen_->Place(form);
-    PresentNow();
+    // Shown at the next pump or wait, once its set-up has placed the controls.
+    pending_ = true;
   }
 
   void FormMoved(Form& form) override {
     if (shown_ != &form) return;
     screen_->Place(form);
-    PresentNow();
+    pending_ = true;
   }
 
   void UnloadForm(Form& form) override {
@@ -146,7 +193,7 @@ class SdlBackend : public Backend {
     shown_ = nullptr;
     pushed_ = nullptr;
     screen_->Forget();
-    PresentNow();
+    PresentNow("show");
   }
 
   int ScreenWidthTwips() override { return screen_->ScreenWidthTwips(); }
@@ -159,7 +206,10 @@ class SdlBackend : public Backend {
       // An event procedure that changed the screen: the rest goes to the new one.
       if (shown != nullptr && shown != shown_) shown = shown_;
     }
-    if (RealNanos() - lastPresent_ >= kPumpPresentInterval) PresentNow();
+    const std::int64_t now = RealNanos();
+    lastPump_ = now;
+    waitsSincePump_ = 0;
+    if (pending_ || now - lastPresent_ >= kPumpPresentInterval) PresentNow("pump");
   }
 
   void MessageBox(const std::string& message, const std::string& title) override {
@@ -173,7 +223,10 @@ class SdlBackend : public Backend {
       // Otherwise the game's own, over its window once that is up, also between two screens.
       SDL_Window* parent = screen_->Window();
       if ((SDL_GetWindowFlags(parent) & SDL_WINDOW_SHOWN) == 0) parent = nullptr;
-      const auto repaint = [this] { screen_->Present(shown_); };
+      const auto repaint = [this] {
+        screen_->Damaged();
+        screen_->Present(shown_);
+      };
       if (ShowOwnMessageBox(message, title, parent, screen_->Scale(), repaint)) return;
     }
     std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
@@ -181,6 +234,16 @@ class SdlBackend : public Backend {
 
   void ClockAdvanced(std::int64_t referenceNanos) override {
     std::int64_t now = RealNanos();
+    // What is drawn before a wait is what the player sees during it.
+    const bool longWait = referenceNanos - lastReference_ >= kLongWait;
+    lastReference_ = referenceNanos;
+    if (longWait) ++waitsSincePump_;
+    if (shown_ != nullptr &&
+        (pending_ || (longWait && waitsSincePump_ >= 2) ||
+         (now - lastPresent_ >= kClockPresentInterval && now - lastPump_ >= kClockPresentInterval))) {
+      PresentNow("clock");
+      now = RealNanos();
+    }
     if (!clockStarted_) {
       clockStarted_ = true;
       offset_ = now - referenceNanos;
@@ -192,7 +255,6 @@ class SdlBackend : public Backend {
     } else if (now - due > kMaxLateness) {
       offset_ = now - kMaxLateness - referenceNanos;
     }
-    if (shown_ != nullptr && now - lastPresent_ >= kClockPresentInterval) PresentNow();
   }
 
   // Milliseconds since local midnight: each stage start draws a different game.
@@ -216,21 +278,47 @@ class SdlBackend : public Backend {
  private:
   void Deliver(const SDL_Event& event, Form* form) {
     switch (event.type) {
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          screen_->Damaged();
+          pending_ = true;
+        }
+        break;
       case SDL_QUIT:
         // Closed by the desktop: the same as the screen's quit button.
-        if (form != nullptr) form->Command1_Click();
+        if (form != nullptr) DeliverClick(*form);
         break;
       case SDL_KEYDOWN:
+        if (IsFullscreenKey(event.key.keysym)) {
+          // The window's key, not the screen's: its release is kept back as well.
+          windowKeys_.set(event.key.keysym.scancode);
+          if (event.key.repeat == 0) screen_->SetFullscreen(!screen_->Fullscreen());
+          break;
+        }
         if (form == nullptr) break;
         if (event.key.keysym.sym == SDLK_F4 && (event.key.keysym.mod & KMOD_ALT) != 0) {
-          form->Command1_Click();
+          DeliverClick(*form);
         } else if (const int vk = VirtualKey(event.key.keysym); vk != 0) {
-          form->picture1_keydown(vk, 0);
+          SendKey(form, vk, true);
         }
         break;
       case SDL_KEYUP:
-        if (form == nullptr) break;
-        if (const int vk = VirtualKey(event.key.keysym); vk != 0) form->picture1_keyup(vk, 0);
+        if (event.key.keysym.sym == SDLK_F11 || windowKeys_.test(event.key.keysym.scancode)) {
+          windowKeys_.reset(event.key.keysym.scancode);
+          break;
+        }
+        if (const int vk = VirtualKey(event.key.keysym); vk != 0) SendKey(form, vk, false);
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_CONTROLLERAXISMOTION:
+        // A pad plays the keys it stands for; its state is kept even while no screen is shown.
+        for (const Controllers::KeyChange& key : controllers_->Handle(event)) {
+          SendKey(form, key.virtualKey, key.down);
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (form != nullptr && event.button.button == SDL_BUTTON_LEFT) {
@@ -252,7 +340,7 @@ class SdlBackend : public Backend {
                              screen_->ButtonAt(*form, event.button.x, event.button.y) == pushed_;
           pushed_ = nullptr;
           screen_->SetPushed(nullptr);
-          if (click) form->Command1_Click();
+          if (click) DeliverClick(*form);
         }
         break;
       default:
@@ -260,8 +348,19 @@ class SdlBackend : public Backend {
     }
   }
 
-  void PresentNow() {
-    screen_->Present(shown_);
+  // The one way a key reaches the shown screen, from the keyboard and from a game controller.
+  static void SendKey(Form* form, int virtualKey, bool down) {
+    if (form == nullptr) return;
+    if (down) {
+      DeliverKeyDown(*form, virtualKey, 0);
+    } else {
+      DeliverKeyUp(*form, virtualKey, 0);
+    }
+  }
+
+  void PresentNow(const char* source) {
+    if (screen_->Present(shown_)) frameLog_.Shown(shown_, source);
+    pending_ = false;
     lastPresent_ = RealNanos();
   }
 
@@ -269,19 +368,26 @@ class SdlBackend : public Backend {
   bool windowless_ = false;
   std::unique_ptr<Screen> screen_ = std::make_unique<Screen>();
   std::unique_ptr<Audio> audio_;
+  std::unique_ptr<Controllers> controllers_;
+  std::bitset<SDL_NUM_SCANCODES> windowKeys_;  // held keys that went to the window, not the screen
   Form* shown_ = nullptr;
   const CommandButton* pushed_ = nullptr;
   bool clockStarted_ = false;
   std::int64_t offset_ = 0;
   std::int64_t lastPresent_ = 0;
+  std::int64_t lastPump_ = 0;
+  std::int64_t lastReference_ = 0;
+  int waitsSincePump_ = 0;
+  bool pending_ = false;  // a form was shown or moved and not presented since
+  FrameLog frameLog_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateBackend(std::string& error) {
+std::unique_ptr<Backend> CreateBackend(std::string& error, const Settings& settings) {
   if (!ChooseVideoDriver(error)) return nullptr;
   auto backend = std::make_unique<SdlBackend>();
-  if (!backend->Start(error)) return nullptr;
+  if (!backend->Start(settings, error)) return nullptr;
   return backend;
 }
 

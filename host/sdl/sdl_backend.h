@@ -9,7 +9,12 @@
 
 namespace host::sdl {
 
+// What a player can ask of the window on the command line.
+struct Settings {
+  bool fullscreen = false;  // start in desktop fullscreen
+};
+
 // Null (with a one-line reason in `error`) when no display can be opened.
-std::unique_ptr<host::Backend> CreateBackend(std::string& error);
+std::unique_ptr<host::Backend> CreateBackend(std::string& error, const Settings& settings = {});
 
 }  // namespace host::sdl

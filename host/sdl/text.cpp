@@ -64,22 +64,22 @@ const char* const kProportionalPaths[] = {
 
 }  // namespace
 
-Fonts::Fonts(int scale) {
+Fonts::Fonts() {
   if (TTF_Init() != 0) {
     std::fprintf(stderr, "bellfire: cannot start the font renderer: %s\n", TTF_GetError());
     return;
   }
   ttfStarted_ = true;
-  gothic_ = OpenFace("IPAGothic", kGothicPaths, kLabelPixels * scale);
-  proportional_ = OpenFace("IPAPGothic", kProportionalPaths, kLabelPixels * scale);
-  button_ = OpenFace("IPAPGothic", kProportionalPaths, kButtonPixels * scale);
+  gothic_ = OpenFace("IPAGothic", kGothicPaths, kLabelPixels);
+  proportional_ = OpenFace("IPAPGothic", kProportionalPaths, kLabelPixels);
+  button_ = OpenFace("IPAPGothic", kProportionalPaths, kButtonPixels);
   // One face stands in for the other rather than leaving a label blank.
   if (gothic_ == nullptr && proportional_ != nullptr) {
-    gothic_ = OpenFace("IPAPGothic", kProportionalPaths, kLabelPixels * scale);
+    gothic_ = OpenFace("IPAPGothic", kProportionalPaths, kLabelPixels);
   }
   if (proportional_ == nullptr && gothic_ != nullptr) {
-    proportional_ = OpenFace("IPAGothic", kGothicPaths, kLabelPixels * scale);
-    button_ = OpenFace("IPAGothic", kGothicPaths, kButtonPixels * scale);
+    proportional_ = OpenFace("IPAGothic", kGothicPaths, kLabelPixels);
+    button_ = OpenFace("IPAGothic", kGothicPaths, kButtonPixels);
   }
   FcFini();  // the files are found; fontconfig is not needed again
   if (gothic_ == nullptr) {
@@ -99,33 +99,25 @@ Fonts::~Fonts() {
   if (ttfStarted_) TTF_Quit();
 }
 
-SDL_Texture* CaptionTexture::Get(SDL_Renderer* renderer, TTF_Font* font, const std::string& text,
-                                 int& w, int& h) {
-  if (texture_ == nullptr || font != font_ || text != text_) {
-    Reset();
-    font_ = font;
-    text_ = text;
-    if (font != nullptr && !text.empty()) {
-      const SDL_Color black{0, 0, 0, 255};
-      if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), black)) {
-        texture_ = SDL_CreateTextureFromSurface(renderer, surface);
-        w_ = surface->w;
-        h_ = surface->h;
-        SDL_FreeSurface(surface);
-      }
-    }
-  }
-  w = w_;
-  h = h_;
-  return texture_;
+const SDL_Surface* CaptionSurface::Get(TTF_Font* font, const std::string& text) {
+  if (font == font_ && text == text_) return surface_;
+  Reset();
+  font_ = font;
+  text_ = text;
+  if (font == nullptr || text.empty()) return nullptr;
+  const SDL_Color black{0, 0, 0, 255};
+  SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), black);
+  if (rendered == nullptr) return nullptr;
+  surface_ = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(rendered);
+  return surface_;
 }
 
-void CaptionTexture::Reset() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ = nullptr;
+void CaptionSurface::Reset() {
+  if (surface_ != nullptr) SDL_FreeSurface(surface_);
+  surface_ = nullptr;
   font_ = nullptr;
   text_.clear();
-  w_ = h_ = 0;
 }
 
 }  // namespace host::sdl

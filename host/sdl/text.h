@@ -12,8 +12,8 @@ namespace host::sdl {
 
 class Fonts {
  public:
-  // `scale`: device pixels per game pixel, so text stays sharp on a dense display.
-  explicit Fonts(int scale);
+  // Sizes in game pixels: the whole window picture is scaled up as one.
+  Fonts();
   ~Fonts();
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;
@@ -32,24 +32,23 @@ class Fonts {
   bool ttfStarted_ = false;
 };
 
-// A caption rendered once into a texture, rendered again only when the text or font changes.
-class CaptionTexture {
+// A caption rendered once into a picture of its own (black text with its coverage as alpha),
+// rendered again only when the text or font changes.
+class CaptionSurface {
  public:
-  CaptionTexture() = default;
-  ~CaptionTexture() { Reset(); }
-  CaptionTexture(const CaptionTexture&) = delete;
-  CaptionTexture& operator=(const CaptionTexture&) = delete;
+  CaptionSurface() = default;
+  ~CaptionSurface() { Reset(); }
+  CaptionSurface(const CaptionSurface&) = delete;
+  CaptionSurface& operator=(const CaptionSurface&) = delete;
 
-  // The texture for `text` in `font` (null for an empty text or no font); size in `w`, `h`.
-  SDL_Texture* Get(SDL_Renderer* renderer, TTF_Font* font, const std::string& text, int& w,
-                   int& h);
+  // The caption for `text` in `font` (null for an empty text or no font), in ARGB8888.
+  const SDL_Surface* Get(TTF_Font* font, const std::string& text);
   void Reset();
 
  private:
-  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
   TTF_Font* font_ = nullptr;
   std::string text_;
-  int w_ = 0, h_ = 0;
 };
 
 }  // namespace host::sdl

@@ -1,8 +1,9 @@
 // Frames per second of stage 1's own work on the headless back end, with WaitSetting 0: the
 // frame pause is a single count, the free-slot delay and all sprite drawing are included.
-// Usage: bench_stage1 [frames] [program folder] [nosound]
+// Usage: bench_stage1 [frames] [program folder] [nosound] [clean]
 // It also counts the allocations made while frames run. With "nosound" there is no sound device,
-// so the effects (which read their file again on every play) are skipped.
+// so the effects (which read their file again on every play) are skipped; with "clean" the stage
+// draws with the clean-drawing option.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "engine/clean_drawing.h"
 #include "engine/game_state.h"
 #include "engine/stage_screen.h"
 #include "host/headless/headless.h"
@@ -48,7 +50,10 @@ int main(int argc, char** argv) {
   host::SetProgramFolder(argc > 2 ? argv[2] : BELLFIRE_BIN_DIR);
   host::headless::HeadlessBackend backend;
   backend.SetRecording(false);
-  if (argc > 3 && std::string(argv[3]) == "nosound") backend.SetEffectsAvailable(false);
+  for (int k = 3; k < argc; k++) {
+    if (std::string(argv[k]) == "nosound") backend.SetEffectsAvailable(false);
+    if (std::string(argv[k]) == "clean") bellfire::engine::SetCleanDrawing(true);
+  }
   host::Install(&backend);
 
   bellfire::GameState game;

@@ -4,15 +4,40 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/game_state.h"
 #include "engine/stage_screen.h"
+#include "engine/state_visitor.h"
 #include "host/headless/headless.h"
 #include "shell/screens.h"
 
 namespace bellfire::testing {
+
+// Every value a walk visits, with its name, as one line of text.
+class Digest : public StateVisitor {
+ public:
+  Digest() { out.precision(17); }
+  std::ostringstream out;
+  void Int(const char* n, int& v) override { out << n << v << ';'; }
+  void Long(const char* n, long& v) override { out << n << v << ';'; }
+  void Real(const char* n, double& v) override { out << n << v << ';'; }
+  void Text(const char* n, std::string& v) override { out << n << v << ';'; }
+  void IntArray(const char* n, int* v, int c) override {
+    for (int i = 0; i < c; i++) out << n << v[i] << ';';
+  }
+  void RealArray(const char* n, double* v, int c) override {
+    for (int i = 0; i < c; i++) out << n << v[i] << ';';
+  }
+  void BeginTable(const char* n, int, int) override { out << n; }
+  void BeginRecord(int i, int j) override { out << '(' << i << ',' << j << ')'; }
+  void EndRecord() override {}
+  void EndTable() override {}
+  void BeginObject(const char* n) override { out << n; }
+  void EndObject() override {}
+};
 
 class StageFixture : public ::testing::Test {
  protected:

@@ -361,6 +361,37 @@ TEST_F(FinalBossTest, CoreBounces) {
   }
 }
 
+// A core that the sideways shift has carried beyond a side heads back in and stays in its box,
+// whichever way it was going; up and down nothing shifts it, so its plain bounce holds.
+TEST_F(FinalBossTest, CoreCarriedOutsideComesBack) {
+  struct Case {
+    double x;
+    int moveX;
+  } cases[] = {{640, 1}, {640, -1}, {-40, -1}, {-40, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "from x " << c.x << " heading " << c.moveX);
+    Form8& s = Still(c.x, 200);
+    OccupyLasers();
+    NoParts();
+    s.Boss.CorePhase = 1;
+    s.Boss.CoreMoveX = c.moveX;
+    s.Boss.CoreMoveY = 1;
+    int back = -1;
+    for (int f = 1; f <= 30 && back < 0; f++) {
+      Frame();
+      if (s.Boss.CoreX >= -10 && s.Boss.CoreX <= 610) back = f;
+    }
+    ASSERT_GE(back, 1) << "still at x " << s.Boss.CoreX;
+    for (int f = 0; f < 300; f++) {
+      Frame();
+      ASSERT_TRUE(s.Boss.CoreX >= -10 && s.Boss.CoreX <= 610) << "left again at " << s.Boss.CoreX;
+      ASSERT_TRUE(s.Boss.CoreY >= -10 && s.Boss.CoreY <= 490) << "y " << s.Boss.CoreY;
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
 // Four missiles arriving together take four hits; a hit shows the flash picture in the two
 // following frames.
 TEST_F(FinalBossTest, CoreTakesEveryMissile) {

@@ -422,28 +422,6 @@ TEST_F(Flow, PositionsRoundHalfToEven) {
 }
 
 // Same seed and same keys give the same frames, values and pixels.
-class Digest : public StateVisitor {
- public:
-  Digest() { out.precision(17); }
-  std::ostringstream out;
-  void Int(const char* n, int& v) override { out << n << v << ';'; }
-  void Long(const char* n, long& v) override { out << n << v << ';'; }
-  void Real(const char* n, double& v) override { out << n << v << ';'; }
-  void Text(const char* n, std::string& v) override { out << n << v << ';'; }
-  void IntArray(const char* n, int* v, int c) override {
-    for (int i = 0; i < c; i++) out << n << v[i] << ';';
-  }
-  void RealArray(const char* n, double* v, int c) override {
-    for (int i = 0; i < c; i++) out << n << v[i] << ';';
-  }
-  void BeginTable(const char* n, int, int) override { out << n; }
-  void BeginRecord(int i, int j) override { out << '(' << i << ',' << j << ')'; }
-  void EndRecord() override {}
-  void EndTable() override {}
-  void BeginObject(const char* n) override { out << n; }
-  void EndObject() override {}
-};
-
 std::vector<std::string> Replay(host::headless::HeadlessBackend& backend) {
   host::Install(&backend);
   host::ResetHostState();

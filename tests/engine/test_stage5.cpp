@@ -284,7 +284,8 @@ TEST_F(Stage5, Kind4Splitter) {
 
 // When the first body leaves before it has split, the members no split has used are sent off
 // below the field and leave at once with the group's next kind; the first body cannot be worn
-// down even by a ram (it explodes, and its explosion runs its full length).
+// down even by a ram (it explodes, its hit points put back to 3 in that frame as in any other,
+// so its explosion runs 3 frames short of the full six pictures).
 TEST_F(Stage5, Kind4WaveEnd) {
   engine::StageScreen& s = *stage;
   for (auto& member : s.Enemy[0]) member = {};
@@ -302,7 +303,7 @@ TEST_F(Stage5, Kind4WaveEnd) {
     EXPECT_EQ(s.Enemy[0][m].EnemyUsedInWave, 1) << m;
   }
 
-  // A ram: exploding for the full six pictures of ten frames.
+  // A ram: exploding, the explosion's count starting at 3.
   s.Invulnerability = 0;
   game.Energy = 100;
   Launch(0, 0, 4, 300, 200, 0, {0.0, 0.9});
@@ -312,14 +313,14 @@ TEST_F(Stage5, Kind4WaveEnd) {
   Frame();
   ASSERT_EQ(first.EnemyState, Exploding);
   EXPECT_EQ(game.Energy, 70);
-  EXPECT_EQ(first.EnemyHP, 0);
+  EXPECT_EQ(first.EnemyHP, 3);
   s.Invulnerability = -100000;
   int frames = 0;
   while (first.EnemyState == Exploding && frames < 100) {
     Frame();
     frames++;
   }
-  EXPECT_EQ(frames, 60);
+  EXPECT_EQ(frames, 57);
 }
 
 // Kind 5 aims at the ship's place of its launch in 30 frames (20 within 400 × 320, 10 within

@@ -1,11 +1,12 @@
-// The SDL back end under SDL's dummy drivers: the window's placement and content, keys and the
-// quit button reaching the shown form, the clock keeping the reference machine's pace, and the
-// sounds behind the MCI service and the effect wrapper, the game's own message box, and the one-line
-// refusal to start without a display.
+// The SDL back end under SDL's dummy drivers: the window's placement and content, keys, game
+// controllers and the quit button reaching the shown form, the clock keeping the reference
+// machine's pace, the sounds behind the MCI service and the effect wrapper, the game's own message
+// box, and the one-line refusal to start without a display.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +16,14 @@
 
 #include "host/sdl/message_box.h"
 #include "host/sdl/sdl_backend.h"
+#include "tests/sdl/sdl_events.h"
 
 namespace {
 
 using host::Rgb;
+using sdl_test::Key;
+using sdl_test::Mouse;
+using sdl_test::VirtualPad;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::int64_t kMs = 1'000'000;
@@ -85,9 +90,46 @@ SDL_Window* GameWindow() {
   return nullptr;
 }
 
+// The frame log the back end writes when BELLFIRE_FRAME_LOG names a file.
+std::string FrameLogPath() { return testing::TempDir() + "sdl_smoke_frames.log"; }
+
+// The frames shown since the last call, as the source of each ("pump", "clock").
+std::vector<std::string> NewFrames() {
+  static long seen = 0;
+  std::vector<std::string> sources;
+  std::FILE* f = std::fopen(FrameLogPath().c_str(), "r");
+  if (f == nullptr) return sources;
+  char line[256];
+  long n = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (n++ < seen) continue;
+    char form[64] = {}, source[64] = {};
+    long long at = 0;
+    if (std::sscanf(line, "%lld %63s %63s", &at, form, source) == 3) sources.push_back(source);
+  }
+  std::fclose(f);
+  seen = n;
+  return sources;
+}
+
+// The window as shown: its surface's pixels as 0xRRGGBB.
+std::vector<Uint32> ShownPixels(SDL_Window* window, int& w, int& h) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  std::vector<Uint32> pixels;
+  if (surface == nullptr) return pixels;
+  w = surface->w;
+  h = surface->h;
+  pixels.resize(static_cast<std::size_t>(w) * h);
+  SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
+                    SDL_PIXELFORMAT_RGB888, pixels.data(), w * 4);
+  for (Uint32& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
 class SdlBackend : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    setenv("BELLFIRE_FRAME_LOG", FrameLogPath().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // No X server is used; without one, nothing starts a session bus on its behalf either.
@@ -95,6 +137,7 @@ class SdlBackend : public ::testing::Test {
     unsetenv("DISPLAY");
     std::string error;
     backend_ = host::sdl::CreateBackend(error).release();
+    unsetenv("BELLFIRE_FRAME_LOG");
     ASSERT_NE(backend_, nullptr) << error;
   }
   static void TearDownTestSuite() {
@@ -113,11 +156,21 @@ class SdlBackend : public ::testing::Test {
   }
   void TearDown() override { backend_->UnloadForm(form_); }
 
+  // The reference clock runs on from test to test, as it does in the game.
+  static void Advance(std::int64_t nanos) { backend_->ClockAdvanced(ref_ += nanos); }
+  // Real time level with the reference clock, no lateness banked.
+  static void CatchUp() {
+    Advance(0);
+    Advance(60 * kMs);
+  }
+
   static host::Backend* backend_;
+  static std::int64_t ref_;
   static std::string savedDisplay_;
   TestForm form_;
 };
 host::Backend* SdlBackend::backend_ = nullptr;
+std::int64_t SdlBackend::ref_ = 0;
 std::string SdlBackend::savedDisplay_;
 
 TEST_F(SdlBackend, PlacesTheWindowInTwipsAndDrawsTheVisibleControls) {
@@ -137,21 +190,71 @@ TEST_F(SdlBackend, PlacesTheWindowInTwipsAndDrawsTheVisibleControls) {
   EXPECT_EQ(x, form_.Left / 15);
   EXPECT_EQ(y, form_.Top / 15);
 
-  // What was presented last (on showing and placing the form).
-  SDL_Renderer* renderer = SDL_GetRenderer(window);
-  ASSERT_NE(renderer, nullptr);
-  std::vector<Uint32> pixels(static_cast<std::size_t>(w) * h);
-  ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), w * 4),
-            0)
-      << SDL_GetError();
-  auto at = [&](int px, int py) {
-    return pixels[static_cast<std::size_t>(py) * w + px] & 0xFFFFFF;
-  };
+  // Shown at the first pump after the set-up.
+  backend_->PumpEvents(&form_);
+  std::vector<Uint32> pixels = ShownPixels(window, w, h);
+  ASSERT_EQ(pixels.size(), static_cast<std::size_t>(600 * 513));
+  auto at = [&](int px, int py) { return pixels[static_cast<std::size_t>(py) * w + px]; };
   EXPECT_EQ(at(30, 30), form_.playfield.Image.At(30, 30)) << "the playfield's picture";
   EXPECT_EQ(at(230, 230), form_.playfield.Image.At(230, 230)) << "no hidden sprite over it";
   EXPECT_EQ(at(420, 120), form_.ship.At(0, 0)) << "the stretched image inside the playfield";
   EXPECT_EQ(at(50, 500), host::kWindowFill) << "the window's fill beside the status line";
   EXPECT_NE(at(101 + 176 / 2, 482), host::kWindowFill) << "the label";
+  EXPECT_EQ(at(100, 481), Rgb(0, 0, 0)) << "the label's border";
+  EXPECT_EQ(at(573, 3), Rgb(240, 240, 240)) << "the quit button's face";
+}
+
+TEST_F(SdlBackend, ShowsTheFirstPictureOnceTheFormIsSetUp) {
+  // A screen shows its window, places it, and only then places its controls: the first picture
+  // the player sees has them in place.
+  TestForm next;
+  next.quit.Left = 0;
+  NewFrames();
+  backend_->ShowForm(next);
+  next.Width = 9000;
+  next.Height = 7700;
+  backend_->FormMoved(next);
+  next.quit.Left = 570;
+  next.playfield.Image.FillBox(0, 0, 40, 40, Rgb(0, 0, 255));
+  EXPECT_TRUE(NewFrames().empty()) << "shown before its controls were placed";
+  Advance(250'000);  // the screen's first wait (its music starting, its first frame)
+  EXPECT_EQ(NewFrames(), std::vector<std::string>{"clock"});
+  int w = 0, h = 0;
+  std::vector<Uint32> pixels = ShownPixels(GameWindow(), w, h);
+  ASSERT_EQ(pixels.size(), static_cast<std::size_t>(600 * 513));
+  EXPECT_EQ(pixels[20 * 600 + 20], Rgb(0, 0, 255));
+  EXPECT_EQ(pixels[3 * 600 + 573], Rgb(240, 240, 240)) << "the quit button in its place";
+  backend_->UnloadForm(next);
+}
+
+TEST_F(SdlBackend, ShowsEachFrameThatChangedAndEveryStepOfALoopThatDoesNotPump) {
+  auto wait = [](std::int64_t nanos) { Advance(nanos); };
+  CatchUp();
+  int colour = 0;
+  auto draw = [&] { form_.playfield.Image.FillBox(0, 0, 9, 9, Rgb(0, 0, ++colour)); };
+  backend_->PumpEvents(&form_);
+  NewFrames();
+
+  // Stage frames: one frame pause between two pumps, a picture shown at each pump.
+  for (int frame = 0; frame < 5; ++frame) {
+    draw();
+    wait(15 * kMs);
+    backend_->PumpEvents(&form_);
+  }
+  EXPECT_EQ(NewFrames(), std::vector<std::string>(5, "pump"));
+
+  // Nothing changed: nothing to show.
+  wait(15 * kMs);
+  backend_->PumpEvents(&form_);
+  EXPECT_TRUE(NewFrames().empty());
+
+  // The fly-in: steps of one frame pause each and no pump; from the second pause on, each shows
+  // the step before it.
+  for (int step = 0; step < 6; ++step) {
+    draw();
+    wait(15 * kMs);
+  }
+  EXPECT_EQ(NewFrames(), std::vector<std::string>(5, "clock"));
 }
 
 // Pushes events, pumps once, and says what reached the form.
@@ -160,26 +263,6 @@ struct EventCase {
   std::vector<SDL_Event> events;
   std::vector<std::string> expected;
 };
-
-SDL_Event Key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.key.repeat = repeat;
-  e.key.keysym.sym = sym;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-  return e;
-}
-
-SDL_Event Mouse(Uint32 type, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.button.x = x;
-  e.button.y = y;
-  return e;
-}
 
 SDL_Event Quit() {
   SDL_Event e{};
@@ -222,16 +305,96 @@ TEST_F(SdlBackend, DeliversKeysClicksAndTheDesktopsCloseToTheShownForm) {
   }
 }
 
+// One step of a player's hands on up to two pads, then one event pump.
+struct PadStep {
+  const char* what;
+  int pad;
+  enum { Plug, Unplug, Button, Axis } action;
+  int index;  // button or axis (Plug: a button held while plugging in, when value is 1)
+  int value;
+  std::vector<std::string> expected;
+};
+
+TEST_F(SdlBackend, GameControllersPressAndReleaseTheKeysTheyStandFor) {
+  // The dummy display gives no window the focus; pads are read all the same.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  constexpr int A = SDL_CONTROLLER_BUTTON_A, Start = SDL_CONTROLLER_BUTTON_START,
+                LB = SDL_CONTROLLER_BUTTON_LEFTSHOULDER, RB = SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                B = SDL_CONTROLLER_BUTTON_B, PadLeft = SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                PadRight = SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadUp = SDL_CONTROLLER_BUTTON_DPAD_UP,
+                PadDown = SDL_CONTROLLER_BUTTON_DPAD_DOWN, X = SDL_CONTROLLER_AXIS_LEFTX,
+                Y = SDL_CONTROLLER_AXIS_LEFTY, RightX = SDL_CONTROLLER_AXIS_RIGHTX;
+  const std::vector<PadStep> steps = {
+      {"plugged in", 0, PadStep::Plug, 0, 0, {}},
+      {"A is Space", 0, PadStep::Button, A, 1, {"down 32"}},
+      {"A let go", 0, PadStep::Button, A, 0, {"up 32"}},
+      {"Start is Enter", 0, PadStep::Button, Start, 1, {"down 13"}},
+      {"Start let go", 0, PadStep::Button, Start, 0, {"up 13"}},
+      {"left shoulder is Z", 0, PadStep::Button, LB, 1, {"down 90"}},
+      {"right shoulder is X", 0, PadStep::Button, RB, 1, {"down 88"}},
+      {"left shoulder let go", 0, PadStep::Button, LB, 0, {"up 90"}},
+      {"right shoulder let go", 0, PadStep::Button, RB, 0, {"up 88"}},
+      {"other buttons are nothing", 0, PadStep::Button, B, 1, {}},
+      {"the right stick is nothing", 0, PadStep::Axis, RightX, 30000, {}},
+      {"D-pad up", 0, PadStep::Button, PadUp, 1, {"down 38"}},
+      {"D-pad up let go", 0, PadStep::Button, PadUp, 0, {"up 38"}},
+      {"D-pad down", 0, PadStep::Button, PadDown, 1, {"down 40"}},
+      {"D-pad down let go", 0, PadStep::Button, PadDown, 0, {"up 40"}},
+      {"D-pad left", 0, PadStep::Button, PadLeft, 1, {"down 37"}},
+      {"the stick left as well: one key", 0, PadStep::Axis, X, -30000, {}},
+      {"D-pad let go, stick still left", 0, PadStep::Button, PadLeft, 0, {}},
+      {"stick back in the middle", 0, PadStep::Axis, X, 0, {"up 37"}},
+      {"inside the dead zone", 0, PadStep::Axis, X, 10000, {}},
+      {"half-way right", 0, PadStep::Axis, X, 20000, {"down 39"}},
+      {"eased back a little: still right", 0, PadStep::Axis, X, 14000, {}},
+      {"back inside: let go", 0, PadStep::Axis, X, 11000, {"up 39"}},
+      {"right", 0, PadStep::Axis, X, 32767, {"down 39"}},
+      {"straight over to the left", 0, PadStep::Axis, X, -32768, {"up 39", "down 37"}},
+      {"stick up is the up arrow", 0, PadStep::Axis, Y, -25000, {"down 38"}},
+      {"D-pad right while the stick holds left: the last event wins", 0, PadStep::Button,
+       PadRight, 1, {"down 39"}},
+      {"a second pad, plugged in with its A held", 1, PadStep::Plug, A, 1, {"down 32"}},
+      {"the first pad's A as well: one key", 0, PadStep::Button, A, 1, {}},
+      {"unplugged: lets go of what only it held", 0, PadStep::Unplug, 0, 0,
+       {"up 37", "up 38", "up 39"}},
+      {"the second pad unplugged", 1, PadStep::Unplug, 0, 0, {"up 32"}},
+  };
+  VirtualPad pads[2];
+  for (const PadStep& step : steps) {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    form_.log.clear();
+    VirtualPad& pad = pads[step.pad];
+    switch (step.action) {
+      case PadStep::Plug:
+        pad.Plug();
+        ASSERT_TRUE(pad.Plugged()) << SDL_GetError();
+        if (step.value != 0) pad.Button(step.index, true);
+        break;
+      case PadStep::Unplug: pad.Unplug(); break;
+      case PadStep::Button: pad.Button(step.index, step.value != 0); break;
+      case PadStep::Axis: pad.Axis(step.index, step.value); break;
+    }
+    backend_->PumpEvents(&form_);
+    std::vector<std::string> seen = form_.log;
+    std::vector<std::string> expected = step.expected;
+    // Unplugging lets go of everything at once, in no particular order.
+    if (step.action == PadStep::Unplug) {
+      std::sort(seen.begin(), seen.end());
+      std::sort(expected.begin(), expected.end());
+    }
+    EXPECT_EQ(seen, expected) << step.what;
+  }
+}
+
 double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 TEST_F(SdlBackend, RealTimeKeepsUpWithTheReferenceClockWithoutBankingLateness) {
-  std::int64_t ref = 0;
-  auto advance = [&](std::int64_t nanos) { backend_->ClockAdvanced(ref += nanos); };
+  auto advance = [](std::int64_t nanos) { Advance(nanos); };
   // Catch up with whatever came before, so that no lateness is left over.
-  advance(0);
-  advance(60 * kMs);
+  CatchUp();
 
   auto start = Clock::now();
   for (int i = 0; i < 30; ++i) advance(1 * kMs);
@@ -253,6 +416,9 @@ std::vector<unsigned char> SquareWave(double seconds) {
 }
 
 int PlayingChannels() { return Mix_Playing(-1); }
+
+// WAV music plays as the mixer's music, MIDI through the synthesiser on the mixer's music hook.
+bool MusicPlaying() { return Mix_PlayingMusic() != 0 || Mix_GetMusicHookData() != nullptr; }
 
 TEST_F(SdlBackend, EffectsPlayConvertedCopiesAndStopWhenFreed) {
   // The dummy driver is no sound device: the wrapper must say so.
@@ -336,19 +502,19 @@ TEST_F(SdlBackend, MusicPlaysWaveAndMidiFilesAndStops) {
     file.write(path);
     music.Open(path);
     music.PlayFromStart();
-    EXPECT_EQ(Mix_PlayingMusic(), 1) << file.name;
+    EXPECT_TRUE(MusicPlaying()) << file.name;
     music.Stop();
-    EXPECT_EQ(Mix_PlayingMusic(), 0) << file.name;
+    EXPECT_FALSE(MusicPlaying()) << file.name;
     music.PlayFromStart();
-    EXPECT_EQ(Mix_PlayingMusic(), 1) << file.name << " played again";
+    EXPECT_TRUE(MusicPlaying()) << file.name << " played again";
     music.Close();
-    EXPECT_EQ(Mix_PlayingMusic(), 0) << file.name << " closed";
+    EXPECT_FALSE(MusicPlaying()) << file.name << " closed";
     std::remove(path.c_str());
   }
   // A file that is not there: silence, and the calls still work.
   music.Open(folder + "no such music.mid");
   music.PlayFromStart();
-  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_FALSE(MusicPlaying());
   music.Close();
 }
 

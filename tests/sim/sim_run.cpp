@@ -147,6 +147,10 @@ bool ParseJson(const std::string& text, Json& out) {
 }
 
 SimResult RunSim(const std::vector<std::string>& arguments) {
+  return RunProgramOfTheBuild("bellfire-sim", arguments);
+}
+
+SimResult RunProgramOfTheBuild(const std::string& name, const std::vector<std::string>& arguments) {
   SimResult result;
   const std::string errorsPath = WriteScratchFile("stderr.txt", "");
   int pipeFds[2];
@@ -158,7 +162,7 @@ SimResult RunSim(const std::vector<std::string>& arguments) {
     ::dup2(fileno(errors), 2);
     ::close(pipeFds[0]);
     std::vector<char*> argv;
-    static std::string program = std::string(BELLFIRE_BIN_DIR) + "/bellfire-sim";
+    std::string program = std::string(BELLFIRE_BIN_DIR) + "/" + name;
     argv.push_back(program.data());
     std::vector<std::string> copies = arguments;
     for (std::string& a : copies) argv.push_back(a.data());

@@ -36,6 +36,8 @@ struct SimResult {
 // Runs the simulator with `arguments` (each passed as one word). Files named in the arguments are
 // the caller's.
 SimResult RunSim(const std::vector<std::string>& arguments);
+// The same for another program of the build's program folder ("bellfire").
+SimResult RunProgramOfTheBuild(const std::string& name, const std::vector<std::string>& arguments);
 
 // Writes `text` to a fresh file in a scratch folder and returns its path.
 std::string WriteScratchFile(const std::string& name, const std::string& text);

@@ -1,5 +1,5 @@
 // Stage screens through the simulator: music commands and the switch, the sound-device warning on
-// every stage load, a missing picture, and carrying on across hand-overs.
+// every stage load, a missing picture, carrying on across hand-overs, and clean drawing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -74,6 +74,58 @@ TEST(SimStage, AMissingPictureStopsTheProgramNamingTheFile) {
   EXPECT_NE(run.errors.find("敵3-2.JPG"), std::string::npos) << run.errors;
   ASSERT_EQ(run.frames.size(), 0u);
   std::filesystem::remove_all(folder);
+}
+
+// Clean drawing changes the picture and nothing else: from the title into stage 1, a boss fight,
+// the final boss's parts, and a game over that returns to the title, every printed value is the
+// same as without it, and only the playfield's hash differs.
+std::string WithoutPlayfield(std::string line) {
+  const std::string key = "\"playfield\":\"";
+  const std::size_t at = line.find(key);
+  if (at != std::string::npos) line.erase(at, key.size() + 17);
+  return line;
+}
+
+TEST(SimStage, CleanDrawingChangesOnlyThePlayfield) {
+  std::string hands = "2 down Space\n";  // fire all the time, sweep left and right
+  for (int f = 10; f < 1000; f += 80) {
+    hands += std::to_string(f) + " down Left\n" + std::to_string(f + 30) + " up Left\n";
+    hands += std::to_string(f + 40) + " down Right\n" + std::to_string(f + 70) + " up Right\n";
+  }
+  const std::string keys = WriteScratchFile("keys.txt", hands);
+  const std::vector<std::vector<std::string>> runs = {
+      {"--keys", keys, "--follow", "--frames", "300"},
+      {"--screen", "3", "--keys", keys, "--set", "StageClock=2950", "--frames", "500"},
+      {"--screen", "7", "--keys", keys, "--set", "BarrierState=2", "--set", "BarrierY=500",
+       "--frames", "400"},
+      {"--screen", "5", "--keys", keys, "--set", "Lives=1", "--set", "PlayerHit=1", "--follow",
+       "--frames", "300"},
+  };
+  for (std::vector<std::string> arguments : runs) {
+    const std::string what = arguments[0] + " " + arguments[1];
+    arguments.insert(arguments.end(), {"--seed", "21", "--dump", "all"});
+    const SimResult plain = RunSim(arguments);
+    arguments.push_back("--clean-drawing");
+    const SimResult clean = RunSim(arguments);
+    ASSERT_EQ(plain.status, 0) << plain.errors;
+    ASSERT_EQ(clean.status, 0) << clean.errors;
+    EXPECT_EQ(clean.errors, plain.errors);
+    ASSERT_EQ(clean.lines.size(), plain.lines.size()) << what;
+    int stageFrames = 0;
+    int repainted = 0;
+    for (std::size_t i = 0; i < plain.lines.size(); i++) {
+      ASSERT_EQ(WithoutPlayfield(clean.lines[i]), WithoutPlayfield(plain.lines[i]))
+          << what << ", line " << i + 1;
+      if (plain.frames[i]["screen"].text == "Form1") {
+        EXPECT_EQ(clean.frames[i]["playfield"].text, plain.frames[i]["playfield"].text);
+      } else {
+        stageFrames++;
+        if (clean.frames[i]["playfield"].text != plain.frames[i]["playfield"].text) repainted++;
+      }
+    }
+    EXPECT_GT(stageFrames, 100) << what;
+    EXPECT_GT(repainted, stageFrames / 2) << what;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,650 @@
+// Recording and replaying games: the file format, the recorder and the replayer.
+#include "host/replay.h"
+
+#include <charconv>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "host/common/replay_hooks.h"
+#include "host/host.h"
+
+namespace host::replay {
+
+namespace {
+
+constexpr const char* kMagic = "bellfire-recording 1";
+
+std::uint64_t Fnv(std::uint64_t hash, const char* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    hash ^= static_cast<unsigned char>(data[i]);
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+constexpr std::uint64_t kFnvStart = 0xcbf29ce484222325ull;
+
+// Reply texts keep to one line and one word: '%', blanks and control characters as %XX.
+void AppendEscaped(std::string& out, const char* text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  for (const char* p = text; *p != '\0'; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c <= 0x20 || c == '%' || c == 0x7F) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+}
+
+bool Unescape(const std::string& text, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return false;
+    unsigned value = 0;
+    const auto r = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
+    if (r.ec != std::errc() || r.ptr != text.data() + i + 3) return false;
+    out += static_cast<char>(value);
+    i += 2;
+  }
+  return true;
+}
+
+enum class Mode { Off, Recording, Replaying };
+
+struct Session {
+  Mode mode = Mode::Off;
+  StateSummary summary;
+  // Where the game is: the screen's pumps so far, its MCI replies so far, the last reply text.
+  long frame = 0;
+  long replies = 0;
+  std::string reply;
+  std::string scratch;  // summaries, reserved once
+  // Recording.
+  std::FILE* file = nullptr;
+  std::uint64_t hash = kFnvStart;
+  long lines = 0;
+  bool writeFailed = false;
+  std::string line;
+  // Replay.
+  Recording recording;
+  std::size_t at = 0;
+  ReplayHandlers handlers;
+  std::string screen;  // the shown screen's name
+  bool desynced = false;
+  bool complete = false;
+  bool quitByPlayer = false;  // the quit button or the window closed during a replay
+  long checked = 0;
+  long pumps = 0;
+};
+
+Session& TheSession() {
+  static Session session;
+  return session;
+}
+
+// ---- writing ----
+
+void WriteLine(Session& s) {
+  s.line += '\n';
+  if (std::fwrite(s.line.data(), 1, s.line.size(), s.file) != s.line.size()) s.writeFailed = true;
+  s.hash = Fnv(s.hash, s.line.data(), s.line.size());
+  ++s.lines;
+  s.line.clear();
+}
+
+void Append(std::string& out, long value) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, r.ptr);
+}
+
+void Begin(Session& s, const char* kind) {
+  s.line.clear();
+  s.line += kind;
+}
+
+void Number(Session& s, long value) {
+  s.line += ' ';
+  Append(s.line, value);
+}
+
+void Summarise(Session& s) {
+  s.scratch.clear();
+  if (s.summary) s.summary(s.scratch);
+}
+
+// ---- reading ----
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const std::size_t space = line.find(' ', i);
+    const std::size_t end = space == std::string::npos ? line.size() : space;
+    words.push_back(line.substr(i, end - i));
+    i = end + 1;
+  }
+  if (!line.empty() && line.back() == ' ') words.push_back("");
+  return words;
+}
+
+bool WholeNumber(const std::string& text, long& value, long minimum) {
+  if (text.empty()) return false;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size() && value >= minimum;
+}
+
+const char* KindName(Record::Kind kind) {
+  switch (kind) {
+    case Record::Kind::Screen: return "screen";
+    case Record::Kind::Seed: return "seed";
+    case Record::Kind::Reply: return "reply";
+    case Record::Kind::KeyDown: return "down";
+    case Record::Kind::KeyUp: return "up";
+    case Record::Kind::Click: return "click";
+    case Record::Kind::Sum: return "sum";
+    case Record::Kind::Final: return "final";
+  }
+  return "?";
+}
+
+// One body line into a record; false for anything malformed.
+bool ParseRecord(const std::string& line, Record& r) {
+  const std::size_t space = line.find(' ');
+  const std::string kind = line.substr(0, space);
+  const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+  std::vector<std::string> w = Words(rest);
+  if (kind == "screen") {
+    r.kind = Record::Kind::Screen;
+    if (w.size() != 1 || w[0].empty()) return false;
+    r.text = w[0];
+    return true;
+  }
+  if (kind == "seed") {
+    r.kind = Record::Kind::Seed;
+    return w.size() == 1 && WholeNumber(w[0], r.number, 0) && r.number <= 0xFFFFFFFFL;
+  }
+  if (kind == "reply") {
+    r.kind = Record::Kind::Reply;
+    if (w.size() < 2 || w.size() > 3) return false;
+    if (!WholeNumber(w[0], r.frame, 0) || !WholeNumber(w[1], r.number, 0)) return false;
+    return Unescape(w.size() == 3 ? w[2] : "", r.text);
+  }
+  if (kind == "down" || kind == "up") {
+    r.kind = kind == "down" ? Record::Kind::KeyDown : Record::Kind::KeyUp;
+    return w.size() == 2 && WholeNumber(w[0], r.frame, 1) && WholeNumber(w[1], r.number, 0) &&
+           r.number <= 255;
+  }
+  if (kind == "click") {
+    r.kind = Record::Kind::Click;
+    return w.size() == 1 && WholeNumber(w[0], r.frame, 1);
+  }
+  if (kind == "sum") {
+    r.kind = Record::Kind::Sum;
+    if (rest.empty()) return false;
+    const std::size_t at = rest.find(' ');
+    if (at == std::string::npos || !WholeNumber(rest.substr(0, at), r.frame, 1)) return false;
+    r.text = rest.substr(at + 1);
+    return r.text.rfind("state=", 0) == 0;
+  }
+  if (kind == "final") {
+    r.kind = Record::Kind::Final;
+    if (w.size() < 3 || !WholeNumber(w[0], r.frame, 0)) return false;
+    if (w[1] != "end" && w[1] != "stop") return false;
+    r.programEnded = w[1] == "end";
+    r.text = rest.substr(w[0].size() + w[1].size() + 2);
+    return r.text.rfind("state=", 0) == 0;
+  }
+  return false;
+}
+
+// ---- replay ----
+
+std::string Where(const Session& s) {
+  return (s.screen.empty() ? std::string("start") : s.screen) + " frame " +
+         std::to_string(s.frame);
+}
+
+std::string Describe(const Record& r) {
+  std::string text = std::string(KindName(r.kind)) + " record of line " + std::to_string(r.line);
+  if (r.kind == Record::Kind::Screen) text += " (" + r.text + ")";
+  if (r.kind != Record::Kind::Screen && r.kind != Record::Kind::Seed) {
+    text += " (frame " + std::to_string(r.frame) + ")";
+  }
+  return text;
+}
+
+const Record* Next(const Session& s) {
+  return s.at < s.recording.records.size() ? &s.recording.records[s.at] : nullptr;
+}
+
+void Desync(Session& s, const std::string& what) {
+  if (s.desynced) return;
+  s.desynced = true;
+  const std::string report = "desync at " + Where(s) + ": " + what;
+  if (s.handlers.desync) s.handlers.desync(report);
+}
+
+void Expected(Session& s, const char* what) {
+  const Record* next = Next(s);
+  Desync(s, std::string("the game ") + what + " where the recording has " +
+                (next != nullptr ? Describe(*next) : std::string("nothing more")));
+}
+
+// NAME=VALUE words of a summary, in order.
+std::vector<std::pair<std::string, std::string>> Values(const std::string& summary) {
+  std::vector<std::pair<std::string, std::string>> values;
+  std::istringstream words(summary);
+  for (std::string word; words >> word;) {
+    const std::size_t equals = word.find('=');
+    if (equals == std::string::npos) continue;
+    values.emplace_back(word.substr(0, equals), word.substr(equals + 1));
+  }
+  return values;
+}
+
+// Compares the game's summary with the recorded one: false with the differing values named.
+bool SameState(const std::string& recorded, const std::string& replayed, std::string& report) {
+  if (recorded == replayed) return true;
+  const auto a = Values(recorded);
+  const auto b = Values(replayed);
+  std::string values;
+  std::string parts;
+  for (const auto& [name, value] : a) {
+    std::string now = "(none)";
+    for (const auto& [otherName, otherValue] : b) {
+      if (otherName == name) now = otherValue;
+    }
+    if (now == value || name == "state") continue;
+    // Lower-case names are checksums of a part of the state; the others are the values themselves.
+    if (name[0] >= 'a' && name[0] <= 'z' && name != "rnd_draws") {
+      parts += (parts.empty() ? "" : ", ") + name;
+    } else {
+      values += (values.empty() ? "" : "; ") + name + " recorded " + value + ", replayed " + now;
+    }
+  }
+  for (const auto& [name, value] : b) {
+    bool known = false;
+    for (const auto& [otherName, otherValue] : a) known = known || otherName == name;
+    if (!known) parts += (parts.empty() ? "" : ", ") + name + " (not recorded)";
+  }
+  report = "the game state differs from the recording";
+  if (!values.empty()) report += ": " + values;
+  if (!parts.empty()) {
+    report += (values.empty() ? ": " : "; ") + std::string("differing parts: ") + parts;
+  }
+  return false;
+}
+
+void CheckSummary(Session& s, const Record& r) {
+  Summarise(s);
+  ++s.checked;
+  std::string report;
+  if (!SameState(r.text, s.scratch, report)) {
+    Desync(s, report + " (line " + std::to_string(r.line) + ")");
+  }
+}
+
+void Deliver(Session& s, Form* shown) {
+  for (const Record* r = Next(s); r != nullptr; r = Next(s)) {
+    const bool event = r->kind == Record::Kind::KeyDown || r->kind == Record::Kind::KeyUp ||
+                       r->kind == Record::Kind::Click;
+    if (!event || r->frame != s.frame) break;
+    ++s.at;
+    if (shown == nullptr) continue;
+    switch (r->kind) {
+      case Record::Kind::KeyDown: shown->picture1_keydown(static_cast<int>(r->number), 0); break;
+      case Record::Kind::KeyUp: shown->picture1_keyup(static_cast<int>(r->number), 0); break;
+      default: shown->Command1_Click(); break;
+    }
+  }
+}
+
+// ---- format ----
+
+bool ParseRecording(const std::string& text, const std::string& version, Recording& out,
+                    std::string& error) {
+  out = Recording{};
+  if (text.rfind(kMagic, 0) != 0 ||
+      (text.size() > std::strlen(kMagic) && text[std::strlen(kMagic)] != '\n')) {
+    error = "not a Bellfire recording";
+    return false;
+  }
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t newline = text.find('\n', i);
+    if (newline == std::string::npos) {
+      error = "cut short: its last line is incomplete";
+      return false;
+    }
+    lines.push_back(text.substr(i, newline - i));
+    i = newline + 1;
+  }
+  if (lines.size() < 2 || lines[1].rfind("version ", 0) != 0) {
+    error = "damaged: line 2 is not the version";
+    return false;
+  }
+  out.version = lines[1].substr(8);
+  if (out.version != version) {
+    error = "recorded by version " + out.version + " of the game; this is version " + version;
+    return false;
+  }
+  // The end record: how many lines came before it and their checksum.
+  const std::vector<std::string> end = Words(lines.back());
+  long count = 0;
+  if (end.size() != 3 || end[0] != "end" || !WholeNumber(end[1], count, 0)) {
+    error = "cut short: it has no end record";
+    return false;
+  }
+  if (count != static_cast<long>(lines.size()) - 1) {
+    error = "damaged: the end record counts " + end[1] + " lines before it, the file has " +
+            std::to_string(lines.size() - 1);
+    return false;
+  }
+  const std::size_t body = text.size() - lines.back().size() - 1;
+  char hash[24];
+  std::snprintf(hash, sizeof hash, "%016llx",
+                static_cast<unsigned long long>(Fnv(kFnvStart, text.data(), body)));
+  if (end[2] != hash) {
+    error = "damaged: its checksum does not match its contents";
+    return false;
+  }
+  std::size_t n = 2;
+  if (n < lines.size() - 1 && lines[n].rfind("start ", 0) == 0) {
+    out.start.screen = lines[n].substr(6);
+    ++n;
+  } else {
+    error = "damaged: line 3 is not the start record";
+    return false;
+  }
+  for (; n < lines.size() - 1 && lines[n].rfind("set ", 0) == 0; ++n) {
+    out.start.sets.push_back(lines[n].substr(4));
+  }
+  bool final = false;
+  for (; n < lines.size() - 1; ++n) {
+    Record r;
+    r.line = static_cast<int>(n + 1);
+    if (final || !ParseRecord(lines[n], r)) {
+      error = "damaged: line " + std::to_string(n + 1) + " is not a record: " + lines[n];
+      return false;
+    }
+    final = r.kind == Record::Kind::Final;
+    out.records.push_back(std::move(r));
+  }
+  if (!final) {
+    error = "damaged: it has no final record";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LoadRecording(const std::string& path, const std::string& version, Recording& out,
+                   std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!ParseRecording(text.str(), version, out, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+// ---- recording ----
+
+bool StartRecording(const std::string& path, const std::string& version, const Start& start,
+                    StateSummary summary, std::string& error) {
+  Session& s = TheSession();
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = path + ": cannot be written: " + std::strerror(errno);
+    return false;
+  }
+  s = Session{};
+  s.mode = Mode::Recording;
+  s.file = file;
+  s.summary = std::move(summary);
+  s.line.reserve(4096);
+  s.scratch.reserve(4096);
+  s.reply.reserve(256);
+  std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
+  Begin(s, kMagic);
+  WriteLine(s);
+  Begin(s, "version ");
+  s.line += version;
+  WriteLine(s);
+  Begin(s, "start ");
+  s.line += start.screen;
+  WriteLine(s);
+  for (const std::string& set : start.sets) {
+    Begin(s, "set ");
+    s.line += set;
+    WriteLine(s);
+  }
+  return true;
+}
+
+void StartReplay(Recording recording, StateSummary summary, ReplayHandlers handlers) {
+  Session& s = TheSession();
+  s = Session{};
+  s.mode = Mode::Replaying;
+  s.recording = std::move(recording);
+  s.summary = std::move(summary);
+  s.handlers = std::move(handlers);
+  s.scratch.reserve(4096);
+  s.reply.reserve(256);
+}
+
+bool IsReplaying() { return TheSession().mode == Mode::Replaying; }
+long CheckedSummaries() { return TheSession().checked; }
+long ReplayedPumps() { return TheSession().pumps; }
+
+bool Finish(bool programEnded, std::string& message) {
+  Session& s = TheSession();
+  message.clear();
+  if (s.mode == Mode::Recording) {
+    Summarise(s);
+    Begin(s, "final");
+    Number(s, s.frame);
+    s.line += programEnded ? " end " : " stop ";
+    s.line += s.scratch;
+    WriteLine(s);
+    char end[64];
+    std::snprintf(end, sizeof end, "end %ld %016llx", s.lines,
+                  static_cast<unsigned long long>(s.hash));
+    Begin(s, end);
+    WriteLine(s);
+    const bool closed = std::fclose(s.file) == 0;
+    s.file = nullptr;
+    s.mode = Mode::Off;
+    if (s.writeFailed || !closed) {
+      message = "the recording could not be written completely";
+      return false;
+    }
+    return true;
+  }
+  if (s.mode == Mode::Replaying) {
+    if (!s.desynced && !s.complete && !s.quitByPlayer) {
+      const Record* next = Next(s);
+      if (next == nullptr || next->kind != Record::Kind::Final || !next->programEnded ||
+          next->frame != s.frame) {
+        Expected(s, programEnded ? "ended" : "was stopped");
+      } else {
+        ++s.at;
+        CheckSummary(s, *next);
+      }
+    }
+    s.mode = Mode::Off;
+    if (s.desynced) {
+      message = "replay went wrong";
+      return false;
+    }
+    return true;
+  }
+  return true;
+}
+
+// ---- hooks ----
+
+void FormShown(const Form& form) {
+  Session& s = TheSession();
+  if (s.mode == Mode::Off) return;
+  s.frame = 0;
+  s.replies = 0;
+  s.reply.clear();
+  if (s.mode == Mode::Recording) {
+    Begin(s, "screen ");
+    s.line += form.Name();
+    WriteLine(s);
+    return;
+  }
+  s.screen = form.Name();
+  if (s.desynced || s.complete) return;
+  const Record* next = Next(s);
+  if (next == nullptr || next->kind != Record::Kind::Screen || next->text != form.Name()) {
+    Expected(s, (std::string("showed ") + form.Name()).c_str());
+    return;
+  }
+  ++s.at;
+}
+
+bool ReplayedSeed(std::uint32_t& seed) {
+  Session& s = TheSession();
+  if (s.mode != Mode::Replaying || s.desynced || s.complete) return false;
+  const Record* next = Next(s);
+  if (next == nullptr || next->kind != Record::Kind::Seed) {
+    Expected(s, "took a stage seed");
+    return false;
+  }
+  seed = static_cast<std::uint32_t>(next->number);
+  ++s.at;
+  return true;
+}
+
+void SeedTaken(std::uint32_t seed) {
+  Session& s = TheSession();
+  if (s.mode != Mode::Recording) return;
+  Begin(s, "seed");
+  Number(s, static_cast<long>(seed));
+  WriteLine(s);
+}
+
+void MciReplied(char* reply, unsigned int replyLength) {
+  Session& s = TheSession();
+  if (s.mode == Mode::Off || reply == nullptr || replyLength == 0) return;
+  const long ordinal = s.replies++;
+  if (s.mode == Mode::Recording) {
+    const std::string_view text(reply, ::strnlen(reply, replyLength));
+    if (s.reply == text) return;
+    s.reply = text;
+    Begin(s, "reply");
+    Number(s, s.frame);
+    Number(s, ordinal);
+    s.line += ' ';
+    AppendEscaped(s.line, reply);
+    WriteLine(s);
+    return;
+  }
+  if (s.desynced || s.complete) return;
+  const Record* next = Next(s);
+  if (next != nullptr && next->kind == Record::Kind::Reply && next->number == ordinal) {
+    if (next->frame != s.frame) {
+      Desync(s, "the music service's reply " + std::to_string(ordinal) +
+                    " of the screen comes in frame " + std::to_string(s.frame) +
+                    ", recorded in frame " + std::to_string(next->frame));
+      return;
+    }
+    s.reply = next->text;
+    ++s.at;
+  }
+  std::snprintf(reply, replyLength, "%s", s.reply.c_str());
+}
+
+bool KeyEvent(bool down, int keycode) {
+  Session& s = TheSession();
+  if (s.mode == Mode::Replaying) return false;
+  if (s.mode == Mode::Recording) {
+    Begin(s, down ? "down" : "up");
+    Number(s, s.frame);
+    Number(s, keycode);
+    WriteLine(s);
+  }
+  return true;
+}
+
+void ClickEvent() {
+  Session& s = TheSession();
+  // Quitting a replay before its end is no fault of the game's.
+  if (s.mode == Mode::Replaying) s.quitByPlayer = true;
+  if (s.mode != Mode::Recording) return;
+  Begin(s, "click");
+  Number(s, s.frame);
+  WriteLine(s);
+}
+
+void PumpStarting() {
+  Session& s = TheSession();
+  if (s.mode == Mode::Off) return;
+  ++s.frame;
+}
+
+void PumpDone(Form* shown) {
+  Session& s = TheSession();
+  if (s.mode == Mode::Recording) {
+    if (s.frame % kSummaryEvery != 0) return;
+    Summarise(s);
+    Begin(s, "sum");
+    Number(s, s.frame);
+    s.line += ' ';
+    s.line += s.scratch;
+    WriteLine(s);
+    return;
+  }
+  if (s.mode != Mode::Replaying || s.desynced || s.complete) return;
+  ++s.pumps;
+  const Record* next = Next(s);
+  if (next != nullptr && next->frame < s.frame && next->kind != Record::Kind::Screen &&
+      next->kind != Record::Kind::Seed) {
+    Expected(s, "pumps events");
+    return;
+  }
+  Deliver(s, shown);
+  next = Next(s);
+  // A recording stopped in this pump ends here, in place of its summary.
+  if (next != nullptr && next->kind == Record::Kind::Final && next->frame == s.frame &&
+      !next->programEnded) {
+    ++s.at;
+    CheckSummary(s, *next);
+    if (s.desynced) return;
+    s.complete = true;
+    if (s.handlers.stopped) s.handlers.stopped();
+    return;
+  }
+  if (s.frame % kSummaryEvery == 0) {
+    if (next == nullptr || next->kind != Record::Kind::Sum || next->frame != s.frame) {
+      Expected(s, "reached a summary");
+      return;
+    }
+    ++s.at;
+    CheckSummary(s, *next);
+  }
+}
+
+}  // namespace host::replay

@@ -1,0 +1,86 @@
+// Recording a game and playing it back.
+//
+// Everything the game's logic takes from the outside passes through the host layer: the seed each
+// stage takes from the time of day, the replies of the music service (the title's speed
+// measurement counts them), and the key events and button clicks of each event pump. A recording
+// writes all of them down, stamped with the screen and the pump (frame) they came in, together
+// with a summary of the whole game state every 60 pumps; a replay hands the same values back to
+// the game in place of the live ones and compares the summaries. Back-end independent: a game
+// recorded in the real window replays on the headless back end and the other way round.
+//
+// The file is plain text, one record a line (README.md, "Recordings"). It is read whole and checked
+// (version, every line, the end record's line count and checksum) before a replay starts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace host::replay {
+
+// Appends the summary of the game state as it is now: space-separated NAME=VALUE words, the first
+// one "state=" with a checksum of the whole state (see bellfire::SummariseState).
+using StateSummary = std::function<void(std::string& out)>;
+
+// Where the recording starts, as the program started: the first screen's name and the values a
+// tool set by name before it ran (the simulator's --set; the game itself sets none).
+struct Start {
+  std::string screen = "Form1";
+  std::vector<std::string> sets;
+};
+
+// ---- recording ----
+// Opens `path` for writing and starts recording. False with a message when it cannot be created.
+bool StartRecording(const std::string& path, const std::string& version, const Start& start,
+                    StateSummary summary, std::string& error);
+
+// ---- replay ----
+struct Record {
+  enum class Kind { Screen, Seed, Reply, KeyDown, KeyUp, Click, Sum, Final };
+  Kind kind = Kind::Screen;
+  int line = 0;     // in the file
+  long frame = 0;   // the pump within the screen (0: before its first pump)
+  long number = 0;  // Seed: the seed; Reply: the reply's ordinal in the screen; keys: the key code
+  std::string text;  // Screen: its name; Reply: the reply; Sum, Final: the summary
+  bool programEnded = false;  // Final: the program ended (else the recording stopped in a pump)
+};
+struct Recording {
+  std::string version;
+  Start start;
+  std::vector<Record> records;
+};
+// Reads and checks a whole recording. False, with a message naming the file and what is wrong,
+// for a file that cannot be read, is not a recording, comes from another version of the program,
+// is damaged or is cut short.
+bool LoadRecording(const std::string& path, const std::string& version, Recording& out,
+                   std::string& error);
+
+// What a replay does when it is over or has gone wrong.
+struct ReplayHandlers {
+  // The first difference between the recording and the game (the report names the screen, the
+  // frame and the values). After it the replay hands nothing more to the game.
+  std::function<void(const std::string& report)> desync;
+  // The recording stopped in the pump just finished (a simulator run cut at a frame count): the
+  // replay is complete although the program goes on.
+  std::function<void()> stopped;
+};
+void StartReplay(Recording recording, StateSummary summary, ReplayHandlers handlers);
+
+// True while a replay runs.
+bool IsReplaying();
+
+// Ends a recording or a replay when the program ends (`programEnded`) or is stopped by a tool.
+// Recording: writes the final summary and the end record and closes the file; false with a message
+// on a write error. Replay: checks that the game ended where the recorded one did, with the same
+// state; false with the desync report otherwise. True when nothing runs.
+bool Finish(bool programEnded, std::string& message);
+
+// Counts of a finished or running replay: checked summaries, pumps replayed.
+long CheckedSummaries();
+long ReplayedPumps();
+
+// Every summary is taken after this many pumps of a screen.
+constexpr long kSummaryEvery = 60;
+
+}  // namespace host::replay

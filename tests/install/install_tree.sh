@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch folder with DESTDIR and checks the installed game: the files
+# the generator wrote, unchanged; the simulator running every stage from another working folder;
+# a program folder without the game's files; the menu entry, icons, metadata and man pages; and
+# uninstalling by the install manifest.
+#   install_tree.sh CMAKE BUILD_DIR GAME_FILE_LIST
+set -euo pipefail
+cmake=$1
+build=$2
+list=$3
+
+source "$(dirname "$0")/scratch.sh"
+root=$scratch/root
+prefix=$root/usr
+
+DESTDIR=$root "$cmake" --install "$build" --prefix /usr > "$scratch/install.log"
+
+for program in bellfire bellfire-sim; do
+  [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
+done
+
+# The game's files: exactly the generated ones, with their names and sub-folders.
+data=$prefix/share/bellfire
+sort "$list" > "$scratch/expected"
+(cd "$data" && find . -type f | sed 's|^\./||' | sort) > "$scratch/installed"
+diff "$scratch/expected" "$scratch/installed" || fail "share/bellfire differs from the generated files"
+while IFS= read -r file; do
+  cmp -s "$build/bin/$file" "$data/$file" || fail "share/bellfire/$file differs from the built one"
+done < "$scratch/expected"
+echo "share/bellfire: $(wc -l < "$scratch/expected") files"
+
+# The installed simulator from another working folder: stage 1 for 300 frames, and the start of
+# every other stage (each loads all its pictures and starts its music).
+mkdir "$scratch/elsewhere"
+cd "$scratch/elsewhere"
+"$prefix/bin/bellfire-sim" --screen 1 --seed 1 --frames 300 > stage1.json || fail "stage 1 failed"
+grep -q '^{"frame":300,"screen":"Form2"' stage1.json || fail "stage 1 did not run 300 frames"
+for stage in 2 3 4 5 6 7; do
+  "$prefix/bin/bellfire-sim" --screen "$stage" --seed 1 --frames 20 > /dev/null ||
+    fail "stage $stage failed"
+done
+
+# A program folder without the game's files and no share folder beside it: the title shows its
+# built-in pictures; the first stage stops, naming the picture it misses.
+mkdir -p "$scratch/lonely/bin"
+cp "$prefix/bin/bellfire-sim" "$scratch/lonely/bin/"
+"$scratch/lonely/bin/bellfire-sim" --screen title --frames 50 > /dev/null || fail "title failed"
+status=0
+"$scratch/lonely/bin/bellfire-sim" --screen 1 --frames 5 > /dev/null 2> lonely.err || status=$?
+[ "$status" = 1 ] || fail "stage 1 without its files gave exit status $status, not 1"
+grep -q '"自分の飛行機.JPG"' lonely.err || fail "no message naming the missing picture: $(cat lonely.err)"
+
+# The menu entry: valid, its program installed, its icon at every size.
+desktop=$(ls "$prefix"/share/applications/*.desktop)
+desktop-file-validate "$desktop" || fail "desktop-file-validate: $desktop"
+grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "categories"
+exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+[ -x "$prefix/bin/$exec_program" ] || fail "Exec=$exec_program is not an installed program"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+png_size() {  # width and height from the PNG header
+  od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'
+}
+for size in 48 128 256; do
+  png=$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png
+  [ -f "$png" ] || fail "no $size px icon"
+  [ "$(png_size "$png")" = "${size}x${size}" ] || fail "$png is $(png_size "$png")"
+done
+grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" || fail "no scalable icon"
+
+# The metadata: valid, and (checked with the whole tree) launching the installed menu entry.
+metainfo=$(ls "$prefix"/share/metainfo/*.metainfo.xml)
+appstreamcli validate --no-net --strict "$metainfo" || fail "appstreamcli validate: $metainfo"
+appstreamcli validate-tree --no-net --strict "$root" || fail "appstreamcli validate-tree"
+
+# The man pages: in their sections, formatted without a warning.
+for page in man6/bellfire.6 man1/bellfire-sim.1; do
+  [ -f "$prefix/share/man/$page" ] || fail "no $page"
+  warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$prefix/share/man/$page" 2>&1)
+  [ -z "$warnings" ] || fail "$page: $warnings"
+done
+
+# Uninstalling by the manifest leaves no file behind.
+sed "s|^|$root|" "$build/install_manifest.txt" | xargs -d '\n' rm -f
+left=$(find "$root" -type f)
+[ -z "$left" ] || fail "left after uninstalling: $left"
+echo "install tree complete"

@@ -1,0 +1,178 @@
+// Recordings end to end: recorded by the simulator, replayed and checked by it; a changed game is
+// reported where it first differs; damaged files are refused. Also the game's own command line.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/sim/sim_run.h"
+
+namespace bellfire::testing {
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Replaces the end record after an edit, so that the file passes its own checks.
+std::string Reseal(const std::string& text) {
+  const std::size_t endAt = text.rfind("\nend ") + 1;
+  const std::string body = text.substr(0, endAt);
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (unsigned char c : body) {
+    hash ^= c;
+    hash *= 0x100000001b3ull;
+  }
+  long lines = 0;
+  for (char c : body) lines += c == '\n';
+  char end[64];
+  std::snprintf(end, sizeof end, "end %ld %016llx\n", lines, static_cast<unsigned long long>(hash));
+  return body + end;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// A short game from the title: Space, a few moves and shots in stage 1, then the quit button.
+std::string RecordTitleGame() {
+  const std::string keys = WriteScratchFile(
+      "keys.txt",
+      "3 down Space\n5 up Space\n40 down Left\n70 up Left\n80 down Space\n150 up Space\n"
+      "160 down Right\n200 up Right\n260 Click\n");
+  const std::string file = WriteScratchFile("title-game.txt", "");
+  const SimResult run = RunSim({"--keys", keys, "--seed", "11", "--record", file});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  return file;
+}
+
+// The ship cannot be hit, so its moves show in its position.
+std::string RecordSafeStage() {
+  const std::string keys = WriteScratchFile("keys.txt", "10 down Left\n50 up Left\n");
+  const std::string file = WriteScratchFile("safe-stage.txt", "");
+  const SimResult run = RunSim({"--screen", "2", "--seed", "3", "--set", "Invulnerability=-5000",
+                                "--keys", keys, "--frames", "130", "--record", file});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  return file;
+}
+
+TEST(Replay, AGameRecordedFromTheTitleReplaysToTheQuitButton) {
+  const std::string file = RecordTitleGame();
+  const std::string text = ReadText(file);
+  EXPECT_EQ(text.rfind("bellfire-recording 1\nversion ", 0), 0u) << text.substr(0, 80);
+  EXPECT_NE(text.find("\nstart Form1\nscreen Form1\nreply 0 0 playing\n"), std::string::npos);
+  EXPECT_NE(text.find("\nscreen Form2\nseed 11\n"), std::string::npos);
+  EXPECT_NE(text.find("\nclick "), std::string::npos);
+  EXPECT_NE(text.find("\nfinal "), std::string::npos);
+
+  const SimResult replay = RunSim({"--replay", file});
+  EXPECT_EQ(replay.status, 0) << replay.errors;
+  ASSERT_EQ(replay.lines.size(), 1u);
+  EXPECT_NE(replay.lines[0].find("all match"), std::string::npos) << replay.lines[0];
+}
+
+TEST(Replay, ADifferentGameIsReportedAtItsFirstSummaryWithTheValuesThatDiffer) {
+  const std::string recorded = ReadText(RecordSafeStage());
+  ASSERT_EQ(RunSim({"--replay", WriteScratchFile("same.txt", recorded)}).status, 0);
+
+  // Right instead of Left: the ship is elsewhere by the summary of frame 60.
+  const std::string changed = Reseal(Replace(recorded, "\ndown 10 37\n", "\ndown 10 39\n"));
+  const SimResult run = RunSim({"--replay", WriteScratchFile("changed.txt", changed)});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("desync at Form3 frame 60"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("PlayerX recorded"), std::string::npos) << run.errors;
+
+  // Another stage seed: the game takes different draws.
+  const std::size_t seedAt = recorded.find("\nseed 3\n");
+  ASSERT_NE(seedAt, std::string::npos);
+  const std::string reseeded = Reseal(Replace(recorded, "\nseed 3\n", "\nseed 4\n"));
+  const SimResult other = RunSim({"--replay", WriteScratchFile("reseeded.txt", reseeded)});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_NE(other.errors.find("desync at Form3 frame 60"), std::string::npos) << other.errors;
+
+  // A recording that ends later than the game: the game ends (the quit button) first.
+  const std::string title = ReadText(RecordTitleGame());
+  const std::size_t click = title.find("\nclick ");
+  ASSERT_NE(click, std::string::npos);
+  const std::string lateClick =
+      Reseal(title.substr(0, click) + "\nclick 999" + title.substr(title.find('\n', click + 1)));
+  const SimResult late = RunSim({"--replay", WriteScratchFile("late.txt", lateClick)});
+  EXPECT_EQ(late.status, 1);
+  EXPECT_NE(late.errors.find("desync at Form2 frame"), std::string::npos) << late.errors;
+}
+
+TEST(Replay, DamagedOrForeignFilesAreRefusedWithAMessage) {
+  const std::string good = ReadText(RecordSafeStage());
+  const std::size_t cut = good.find("\nsum 60 ");
+  ASSERT_NE(cut, std::string::npos);
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"empty", "", "not a Bellfire recording"},
+      {"foreign", "P6\n600 480\n255\n", "not a Bellfire recording"},
+      {"other version", Replace(good, "version ", "version 0."), "recorded by version 0."},
+      {"cut at a line", good.substr(0, cut + 1), "cut short: it has no end record"},
+      {"cut in a line", good.substr(0, cut + 10), "cut short: its last line is incomplete"},
+      {"a changed digit", Replace(good, "\ndown 10 37\n", "\ndown 10 38\n"),
+       "checksum does not match"},
+      {"a lost line", Replace(good, "\ndown 10 37\n", "\n"), "counts"},
+      {"a bad record", Reseal(Replace(good, "\ndown 10 37\n", "\ndown ten 37\n")),
+       "line 8 is not a record"},
+      {"no final record", Reseal(good.substr(0, good.find("\nfinal ") + 1) + "end 0 0\n"),
+       "no final record"},
+  };
+  for (const Case& c : cases) {
+    const SimResult run = RunSim({"--replay", WriteScratchFile("damaged.txt", c.text)});
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.name << ": " << run.errors;
+    EXPECT_EQ(run.errors.find("desync"), std::string::npos) << c.name;
+  }
+  const SimResult missing = RunSim({"--replay", "/nonexistent/recording.txt"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.errors.find("cannot be read"), std::string::npos) << missing.errors;
+  const SimResult mixed = RunSim({"--replay", WriteScratchFile("good.txt", good), "--seed", "1"});
+  EXPECT_EQ(mixed.status, 2);
+}
+
+TEST(CommandLine, HelpVersionAndUnknownOptions) {
+  const SimResult help = RunProgramOfTheBuild("bellfire", {"--help"});
+  EXPECT_EQ(help.status, 0);
+  std::string text;
+  for (const std::string& line : help.lines) text += line + "\n";
+  for (const char* option : {"--help", "--version", "--record FILE", "--replay FILE",
+                             "--fullscreen", "--clean-drawing"}) {
+    EXPECT_NE(text.find(option), std::string::npos) << option << " missing from:\n" << text;
+  }
+  const SimResult version = RunProgramOfTheBuild("bellfire", {"--version"});
+  EXPECT_EQ(version.status, 0);
+  ASSERT_EQ(version.lines.size(), 1u);
+  EXPECT_EQ(version.lines[0].rfind("bellfire ", 0), 0u) << version.lines[0];
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"--bogus"}, {"stray"}, {"--record"}, {"--help=yes"}, {"--record", "a", "--replay", "b"}};
+  for (const auto& arguments : bad) {
+    const SimResult run = RunProgramOfTheBuild("bellfire", arguments);
+    EXPECT_EQ(run.status, 2) << arguments[0];
+    EXPECT_NE(run.errors.find("usage: bellfire"), std::string::npos) << arguments[0];
+  }
+  // The game refuses what it cannot replay before it opens a window.
+  const SimResult damaged =
+      RunProgramOfTheBuild("bellfire", {"--replay", WriteScratchFile("bad.txt", "nonsense\n")});
+  EXPECT_EQ(damaged.status, 2);
+  EXPECT_NE(damaged.errors.find("not a Bellfire recording"), std::string::npos) << damaged.errors;
+}
+
+}  // namespace
+}  // namespace bellfire::testing
