@@ -21,6 +21,8 @@ if [ "$mode" = test ]; then
   packages+=(desktop-file-utils appstream groff-base)
   # The fullscreen test also runs under a window manager, as on a desktop.
   packages+=(evilwm)
+  # The fuzz targets: clang with libFuzzer's runtime (compiler-rt).
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()
@@ -48,7 +50,9 @@ case "$mode" in
     cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBELLFIRE_SANITIZE=ON \
       -DBELLFIRE_WERROR=ON
     cmake --build build-test -j "$jobs"
-    cd build-test && ctest --output-on-failure -j "$jobs"
+    (cd build-test && ctest --output-on-failure -j "$jobs")
+    # Every fuzz target for 20 s: a new crash fails the run.
+    tests/fuzz/run.sh 20
     ;;
   *)
     echo "usage: $0 play|test" >&2

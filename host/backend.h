@@ -66,6 +66,8 @@ class Backend {
 // keys from the game, but not the quit button).
 void DeliverKeyDown(Form& form, int keycode, int shift);
 void DeliverKeyUp(Form& form, int keycode, int shift);
+// DeliverClick quits whatever the button's state (the window closed by the desktop); a click of
+// the mouse or of a script goes through ClickQuitButton (host.h), which a hidden button ignores.
 void DeliverClick(Form& form);
 
 // Installs the back end used by every host function (not owned).

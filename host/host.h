@@ -39,7 +39,11 @@ class Picture {
   int Height() const { return height_; }
   bool Empty() const { return width_ == 0 || height_ == 0; }
   Colour At(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
-  Colour* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  // Writable access: the picture counts as drawn into.
+  Colour* Row(int y) {
+    stamp_ = NextStamp();
+    return RawRow(y);
+  }
   const Colour* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
   const std::vector<Colour>& Pixels() const { return pixels_; }
 
@@ -55,10 +59,17 @@ class Picture {
   // 64-bit FNV-1a hash of the pixels.
   std::uint64_t Hash() const;
 
+  // Changes whenever the picture is resized or drawn into, to a value no other picture has had
+  // (a copy takes its source's): a window shows the picture again only when its stamp changed.
+  std::uint64_t Stamp() const { return stamp_; }
+
  private:
+  static std::uint64_t NextStamp();
+  Colour* RawRow(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
   int width_ = 0;
   int height_ = 0;
   std::vector<Colour> pixels_;
+  std::uint64_t stamp_ = 0;
 };
 
 // JPEG pictures. `path` is relative to the program's folder, looked up without regard to letter
@@ -94,6 +105,7 @@ bool ReadWholeFile(const std::string& relative, std::vector<unsigned char>& byte
 struct Control {
   int Left = 0, Top = 0, Width = 0, Height = 0;  // pixels of the container
   bool Visible = true;
+  bool Enabled = true;
 };
 
 // A picture box: shows its picture (AutoSize: the box takes the picture's size).
@@ -165,6 +177,13 @@ class Form {
   Entry entries_[kMaxControls] = {};
   int count_ = 0;
 };
+
+// A control takes the player's clicks only while it and the picture box holding it are visible
+// and enabled (the stage 7 ending hides its quit button). Both back ends follow this rule.
+bool TakesClick(const Form::Entry& entry);
+// A click on the form's quit button: runs Command1_Click when the button takes clicks. True when
+// it ran.
+bool ClickQuitButton(Form& form);
 
 // Shows the form's window (it becomes the one the player sees and the one receiving events).
 void Show(Form& form);

@@ -1,13 +1,15 @@
 // bellfire-sim: runs the game's screens on the headless back end and prints what happened, frame
 // by frame, as JSON lines.
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <ctime>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <ctime>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,6 +22,7 @@
 #include "host/headless/headless.h"
 #include "host/replay.h"
 #include "shell/screens.h"
+#include "tools/sim_args.h"
 #include "tools/sim_state.h"
 
 namespace {
@@ -61,76 +64,14 @@ long WholeNumber(const std::string& text, const std::string& what) {
   return value;
 }
 
-std::string ReadFileOrFail(const std::string& path, const char* option) {
-  std::ifstream in(path);
-  if (!in) BadArgument(std::string("cannot read ") + option + " file: " + path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-int KeyCodeOf(const std::string& name) {
-  static const struct {
-    const char* name;
-    int code;
-  } kKeys[] = {{"space", 32}, {"enter", 13}, {"left", 37}, {"up", 38},
-               {"right", 39}, {"down", 40},  {"x", 88},    {"z", 90}};
-  for (const auto& key : kKeys) {
-    if (::strcasecmp(key.name, name.c_str()) == 0) return key.code;
+// The text of an input file given to `option`; a folder or an unreadable file is a bad argument.
+std::string InputFile(const std::string& path, const char* option) {
+  std::string text;
+  std::string error;
+  if (!bellfire::sim::ReadTextFile(path, text, error)) {
+    BadArgument(std::string("cannot read ") + option + " file: " + error);
   }
-  return 0;
-}
-
-std::vector<ScriptedEvent> ParseKeys(const std::string& path) {
-  std::vector<ScriptedEvent> events;
-  std::istringstream lines(ReadFileOrFail(path, "--keys"));
-  std::string line;
-  int number = 0;
-  while (std::getline(lines, line)) {
-    ++number;
-    const std::size_t hash = line.find('#');
-    if (hash != std::string::npos) line.resize(hash);
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string word; words >> word;) w.push_back(word);
-    if (w.empty()) continue;
-    const std::string where = "--keys line " + std::to_string(number) + ": " + line;
-    long frame = 0;
-    const auto result = std::from_chars(w[0].data(), w[0].data() + w[0].size(), frame);
-    if (result.ec != std::errc() || result.ptr != w[0].data() + w[0].size() || frame < 1) {
-      BadArgument(where);
-    }
-    ScriptedEvent event;
-    event.frame = frame;
-    if (w.size() == 2 && ::strcasecmp(w[1].c_str(), "click") == 0) {
-      event.type = ScriptedEvent::Type::Click;
-    } else if (w.size() == 3 && (::strcasecmp(w[1].c_str(), "down") == 0 ||
-                                 ::strcasecmp(w[1].c_str(), "up") == 0)) {
-      event.type = ::strcasecmp(w[1].c_str(), "down") == 0 ? ScriptedEvent::Type::KeyDown
-                                                             : ScriptedEvent::Type::KeyUp;
-      event.keycode = KeyCodeOf(w[2]);
-      if (event.keycode == 0) BadArgument(where);
-    } else {
-      BadArgument(where);
-    }
-    events.push_back(event);
-  }
-  return events;
-}
-
-std::vector<double> ParseRnd(const std::string& path) {
-  std::vector<double> values;
-  std::istringstream words(ReadFileOrFail(path, "--rnd"));
-  for (std::string word; words >> word;) {
-    double value = 0;
-    const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (result.ec != std::errc() || result.ptr != word.data() + word.size() || !(value >= 0) ||
-        !(value < 1)) {
-      BadArgument("bad --rnd value (a number in [0,1) expected): " + word);
-    }
-    values.push_back(value);
-  }
-  return values;
+  return text;
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -156,9 +97,13 @@ Options ParseOptions(int argc, char** argv) {
       o.seeded = true;
       o.seed = static_cast<std::uint32_t>(seed);
     } else if (arg == "--rnd") {
-      o.rnd = ParseRnd(value());
+      std::string error;
+      if (!bellfire::sim::ParseRnd(InputFile(value(), "--rnd"), o.rnd, error)) BadArgument(error);
     } else if (arg == "--keys") {
-      o.keys = ParseKeys(value());
+      std::string error;
+      if (!bellfire::sim::ParseKeys(InputFile(value(), "--keys"), o.keys, error)) {
+        BadArgument(error);
+      }
     } else if (arg == "--frames") {
       o.frames = WholeNumber(value(), "--frames");
       if (o.frames < 1) BadArgument("bad --frames: " + std::to_string(o.frames));
@@ -174,13 +119,19 @@ Options ParseOptions(int argc, char** argv) {
       } else {
         std::istringstream list(v);
         for (std::string item; std::getline(list, item, ',');) {
-          o.dumpFrames.insert(WholeNumber(item, "--dump"));
+          const long frame = WholeNumber(item, "--dump");
+          if (frame < 1) BadArgument("bad --dump: " + v);
+          o.dumpFrames.insert(frame);
         }
       }
     } else if (arg == "--follow") {
       o.follow = true;
     } else if (arg == "--folder") {
       o.folder = value();
+      struct stat info;
+      if (o.folder.empty() || ::stat(o.folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        BadArgument("bad --folder (no such folder): '" + o.folder + "'");
+      }
     } else if (arg == "--snapshot") {
       o.snapshot = value();
     } else if (arg == "--no-sound-device") {
@@ -217,6 +168,10 @@ bool IsGameStateName(bellfire::GameState& game, const bellfire::sim::Assignment&
   return probe.Found();
 }
 
+[[noreturn]] void BadValue(const bellfire::sim::Assignment& a, const bellfire::sim::Setter& setter) {
+  BadArgument("bad value in --set: " + a.text + " (" + setter.Problem() + ")");
+}
+
 class Simulator : public bellfire::ScreenObserver {
  public:
   Simulator(Options options, host::headless::HeadlessBackend& backend, bellfire::Screens& screens)
@@ -233,7 +188,7 @@ class Simulator : public bellfire::ScreenObserver {
       Print(frame);
     }
     backend_.ClearRecords();
-    if (last) Finish(0);
+    if (last) Finish(0, frame);
   }
 
   // The program ended by itself (the quit button, the last screen's ending, a failure).
@@ -253,7 +208,7 @@ class Simulator : public bellfire::ScreenObserver {
       if (applied_.count(i) != 0 || IsGameStateName(screens_.Game(), a)) continue;
       bellfire::sim::Setter setter(a);
       screen->VisitState(setter);
-      if (setter.BadValue()) BadArgument("bad value in --set: " + a.text);
+      if (setter.BadValue()) BadValue(a, setter);
       if (setter.Found()) {
         applied_.insert(i);
       } else if (stage || !o_.follow) {
@@ -267,7 +222,7 @@ class Simulator : public bellfire::ScreenObserver {
       if (!IsGameStateName(screens_.Game(), a)) continue;
       bellfire::sim::Setter setter(a);
       bellfire::VisitGameState(screens_.Game(), setter);
-      if (setter.BadValue()) BadArgument("bad value in --set: " + a.text);
+      if (setter.BadValue()) BadValue(a, setter);
     }
   }
 
@@ -287,7 +242,7 @@ class Simulator : public bellfire::ScreenObserver {
         Print(frame, &from);
       }
       std::fprintf(stderr, "end of program at frame %ld\n", frame);
-      Finish(0);
+      Finish(0, frame);
     }
     const long frame = backend_.nextFrame;
     if (!o_.follow) {
@@ -295,7 +250,7 @@ class Simulator : public bellfire::ScreenObserver {
         Print(frame, &from);
       }
       std::fprintf(stderr, "hand-over to %s at frame %ld\n", bellfire::ScreenName(next), frame);
-      Finish(0);
+      Finish(0, frame);
     }
     if (o_.print && (o_.dumpAll || o_.dumpFrames.count(frame) != 0)) Print(frame, &from);
     backend_.ClearRecords();
@@ -348,19 +303,37 @@ class Simulator : public bellfire::ScreenObserver {
     const host::Picture* playfield = backend_.Playfield();
     if (playfield == nullptr) return;
     std::FILE* file = std::fopen(o_.snapshot.c_str(), "wb");
-    if (file == nullptr) return;
-    std::fprintf(file, "P6\n%d %d\n255\n", playfield->Width(), playfield->Height());
-    for (host::Colour pixel : playfield->Pixels()) {
-      const unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16),
-                                    static_cast<unsigned char>(pixel >> 8),
-                                    static_cast<unsigned char>(pixel)};
-      std::fwrite(rgb, 1, 3, file);
+    bool written = file != nullptr;
+    if (written) {
+      std::fprintf(file, "P6\n%d %d\n255\n", playfield->Width(), playfield->Height());
+      for (host::Colour pixel : playfield->Pixels()) {
+        const unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16),
+                                      static_cast<unsigned char>(pixel >> 8),
+                                      static_cast<unsigned char>(pixel)};
+        std::fwrite(rgb, 1, 3, file);
+      }
+      written = std::ferror(file) == 0;
+      written = std::fclose(file) == 0 && written;
     }
-    std::fclose(file);
+    if (!written) {
+      std::fprintf(stderr, "bellfire-sim: cannot write --snapshot file %s: %s\n",
+                   o_.snapshot.c_str(), std::strerror(errno));
+      Finish(1);
+    }
   }
 
-  [[noreturn]] void Finish(int status) {
-    // A recording is closed, a replay checked against the recording's end.
+  // The run has ended at frame `end` (-1: unknown). Frames asked for by --dump that the run never
+  // reached are named on standard error; a recording is closed, a replay checked against the
+  // recording's end.
+  [[noreturn]] void Finish(int status, long end = -1) {
+    if (status == 0 && end >= 0 && !o_.dumpFrames.empty() && *o_.dumpFrames.rbegin() > end) {
+      std::string past;
+      for (auto frame = o_.dumpFrames.upper_bound(end); frame != o_.dumpFrames.end(); ++frame) {
+        past += (past.empty() ? "" : ",") + std::to_string(*frame);
+      }
+      std::fprintf(stderr, "--dump frames past the end of the run (frame %ld): %s\n", end,
+                   past.c_str());
+    }
     std::string message;
     const bool replaying = host::replay::IsReplaying();
     if (!host::replay::Finish(ended, message)) {

@@ -2,9 +2,13 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+
+#include "engine/stage_screen.h"
 
 namespace bellfire::sim {
 
@@ -143,36 +147,39 @@ void JsonWriter::EndObject() {
   first_ = false;
 }
 
-bool ParseAssignment(const std::string& argument, Assignment& out) {
-  out = Assignment{};
-  out.text = argument;
-  const std::size_t equals = argument.find('=');
-  if (equals == std::string::npos || equals == 0) return false;
-  std::string left = argument.substr(0, equals);
-  out.value = argument.substr(equals + 1);
-  const std::size_t open = left.find('(');
-  if (open == std::string::npos) {
-    out.name = left;
-  } else {
-    if (left.back() != ')' || open == 0) return false;
-    out.name = left.substr(0, open);
-    const std::string inside = left.substr(open + 1, left.size() - open - 2);
-    const std::size_t comma = inside.find(',');
-    auto whole = [](const std::string& text, int& value) {
-      if (text.empty()) return false;
-      const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-      return result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= 0;
-    };
-    if (comma == std::string::npos) {
-      if (!whole(inside, out.i)) return false;
-    } else if (!whole(inside.substr(0, comma), out.i) || !whole(inside.substr(comma + 1), out.j)) {
-      return false;
-    }
+// =============================================================================================
+// What `--set` may give
+
+// Whole numbers take any value in the default range unless they are listed here. The default is
+// far beyond anything the game reaches by itself, and small enough that no step of the game's
+// arithmetic (sums, differences and the few products of two values) can leave a 32-bit integer.
+// The listed ones are the table sizes (only the game's own), the values that grow without bound
+// in a long game (given room for years of play), and the few whose sign the game relies on.
+constexpr WholeRange kDefaultWholeRange = {-1000000, 1000000};
+constexpr struct {
+  const char* name;
+  WholeRange range;
+} kWholeRanges[] = {
+    {"GroupMax", {engine::kGroups - 1, engine::kGroups - 1}},
+    {"MemberMax", {engine::kMembers - 1, engine::kMembers - 1}},
+    {"Score", {0, 999999999}},
+    {"ScoreByKind", {0, 100000}},
+    {"StageClock", {-1000000, 1000000000}},
+    {"WaitSetting", {0, 2000000000}},
+    {"EnemyFrame", {0, 1000000}},
+    {"CrashBuffer1", {0, 2147483647}},
+    {"CrashBuffer2", {0, 2147483647}},
+    {"MissileBuffer", {0, 2147483647}},
+    {"CrashBuffer3", {0, 2147483647}},
+    {"GetBuffer", {0, 2147483647}},
+    {"SoundDevice", {0, 2147483647}},
+};
+
+WholeRange WholeRangeOf(const char* name) {
+  for (const auto& entry : kWholeRanges) {
+    if (std::strcmp(entry.name, name) == 0) return entry.range;
   }
-  for (char c : out.name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
+  return kDefaultWholeRange;
 }
 
 bool Setter::Matches(const char* name) const {
@@ -182,26 +189,41 @@ bool Setter::Matches(const char* name) const {
 }
 
 template <typename T>
-void Setter::Assign(T& target) {
+void Setter::Assign(const char* name, T& target) {
   found_ = true;
   const std::string& v = a_.value;
   T parsed{};
   const auto result = std::from_chars(v.data(), v.data() + v.size(), parsed);
-  if (result.ec != std::errc() || result.ptr != v.data() + v.size()) {
-    badValue_ = true;
+  if (v.empty() || result.ptr != v.data() + v.size() ||
+      (result.ec != std::errc() && result.ec != std::errc::result_out_of_range)) {
+    problem_ = std::is_floating_point_v<T> ? "not a number" : "not a whole number";
     return;
+  }
+  const bool tooLarge = result.ec == std::errc::result_out_of_range;
+  if constexpr (std::is_floating_point_v<T>) {
+    if (tooLarge || !std::isfinite(parsed) || std::fabs(parsed) > kRealLimit) {
+      problem_ = "not finite or outside -" + std::to_string(static_cast<long>(kRealLimit)) + ".." +
+                 std::to_string(static_cast<long>(kRealLimit));
+      return;
+    }
+  } else {
+    const WholeRange range = WholeRangeOf(name);
+    if (tooLarge || parsed < range.low || parsed > range.high) {
+      problem_ = "outside " + std::to_string(range.low) + ".." + std::to_string(range.high);
+      return;
+    }
   }
   target = parsed;
 }
 
 void Setter::Int(const char* name, int& value) {
-  if (Matches(name)) Assign(value);
+  if (Matches(name)) Assign(name, value);
 }
 void Setter::Long(const char* name, long& value) {
-  if (Matches(name)) Assign(value);
+  if (Matches(name)) Assign(name, value);
 }
 void Setter::Real(const char* name, double& value) {
-  if (Matches(name)) Assign(value);
+  if (Matches(name)) Assign(name, value);
 }
 void Setter::Text(const char* name, std::string& value) {
   if (!Matches(name)) return;
@@ -209,10 +231,10 @@ void Setter::Text(const char* name, std::string& value) {
   value = a_.value;
 }
 void Setter::IntArray(const char* name, int* values, int count) {
-  if (a_.name == name && a_.j < 0 && a_.i >= 0 && a_.i < count) Assign(values[a_.i]);
+  if (a_.name == name && a_.j < 0 && a_.i >= 0 && a_.i < count) Assign(name, values[a_.i]);
 }
 void Setter::RealArray(const char* name, double* values, int count) {
-  if (a_.name == name && a_.j < 0 && a_.i >= 0 && a_.i < count) Assign(values[a_.i]);
+  if (a_.name == name && a_.j < 0 && a_.i >= 0 && a_.i < count) Assign(name, values[a_.i]);
 }
 
 }  // namespace bellfire::sim

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/state_visitor.h"
+#include "tools/sim_args.h"
 
 namespace bellfire::sim {
 
@@ -36,23 +37,24 @@ class JsonWriter : public StateVisitor {
   int lastRow_ = -1;
 };
 
-// A `--set` assignment: NAME=VALUE, NAME(i)=VALUE or NAME(i,j)=VALUE.
-struct Assignment {
-  std::string name;
-  int i = -1;
-  int j = -1;
-  std::string value;
-  std::string text;  // the argument as given
+// The values `--set` may give a whole number: [low, high].
+struct WholeRange {
+  long low;
+  long high;
 };
-// False for a malformed assignment.
-bool ParseAssignment(const std::string& argument, Assignment& out);
+WholeRange WholeRangeOf(const char* name);
+// Reals must be finite and within this distance of 0.
+constexpr double kRealLimit = 1000000;
 
-// Sets the value the assignment names, wherever the walk finds it.
+// Sets the value the assignment names, wherever the walk finds it. A value that is not a number
+// of the field's kind, or that lies outside its range, is refused and leaves the field as it was.
 class Setter : public StateVisitor {
  public:
   explicit Setter(const Assignment& assignment) : a_(assignment) {}
   bool Found() const { return found_; }
-  bool BadValue() const { return badValue_; }
+  bool BadValue() const { return !problem_.empty(); }
+  // Why the value was refused, in a few words.
+  const std::string& Problem() const { return problem_; }
 
   void Int(const char* name, int& value) override;
   void Long(const char* name, long& value) override;
@@ -73,10 +75,10 @@ class Setter : public StateVisitor {
  private:
   bool Matches(const char* name) const;
   template <typename T>
-  void Assign(T& target);
+  void Assign(const char* name, T& target);
   const Assignment& a_;
   bool found_ = false;
-  bool badValue_ = false;
+  std::string problem_;
   bool inTable_ = false;
   int row_ = -1;
   int column_ = -1;

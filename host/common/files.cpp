@@ -1,13 +1,15 @@
 // Files relative to the program's folder (or an installed game's share folder), found without regard
 // to letter case.
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "host/backend.h"
 
@@ -74,6 +76,8 @@ void ForgetKnownPaths() {
 
 std::string SearchIn(const std::string& folder, const std::string& relative) {
   if (relative.empty() || relative[0] == '/' || relative[0] == '\\') return "";
+  // The system reads a path up to its first zero byte: "..\0x" would name the parent folder.
+  if (relative.find('\0') != std::string::npos) return "";
   std::string current = folder;
   std::size_t start = 0;
   while (start <= relative.size()) {
@@ -170,22 +174,43 @@ bool ReadWholeFile(const std::string& relative, std::vector<unsigned char>& byte
     error = "\"" + relative + "\": file not found";
     return false;
   }
-  std::FILE* file = std::fopen(path->c_str(), "rb");
-  if (file == nullptr) {
+  // Read with the system's own calls: a stdio stream would allocate on every play of an effect.
+  const int file = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) {
     error = "\"" + relative + "\": " + std::strerror(errno);
     return false;
   }
-  std::fseek(file, 0, SEEK_END);
-  const long length = std::ftell(file);
-  std::fseek(file, 0, SEEK_SET);
+  struct stat info;
+  const long length = ::fstat(file, &info) == 0 ? static_cast<long>(info.st_size) : -1;
   if (length <= 0) {
-    std::fclose(file);
+    ::close(file);
     error = "\"" + relative + "\": the file is empty";
     return false;
   }
-  bytes.resize(static_cast<std::size_t>(length));
-  const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
+  // A file too large for the memory left is a file that cannot be read, not the end of the
+  // program.
+  bool room = true;
+  try {
+    bytes.resize(static_cast<std::size_t>(length));
+  } catch (const std::bad_alloc&) {
+    room = false;
+  } catch (const std::length_error&) {
+    room = false;
+  }
+  if (!room) {
+    ::close(file);
+    bytes.clear();
+    error = "\"" + relative + "\": the file is too large to read";
+    return false;
+  }
+  std::size_t read = 0;
+  while (read < bytes.size()) {
+    const ssize_t n = ::read(file, bytes.data() + read, bytes.size() - read);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    read += static_cast<std::size_t>(n);
+  }
+  ::close(file);
   if (read != bytes.size()) {
     error = "\"" + relative + "\": the file could not be read to its end";
     return false;

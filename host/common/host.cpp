@@ -62,6 +62,22 @@ void Form::AddImage(ImageControl& image, PictureBox* container) {
   Add(Kind::Image, image, container);
 }
 
+bool TakesClick(const Form::Entry& entry) {
+  const auto takes = [](const Control& control) { return control.Visible && control.Enabled; };
+  return takes(*entry.control) && (entry.container == nullptr || takes(*entry.container));
+}
+
+bool ClickQuitButton(Form& form) {
+  for (int i = 0; i < form.ControlCount(); ++i) {
+    const Form::Entry& entry = form.ControlAt(i);
+    if (entry.kind != Form::Kind::Button) continue;
+    if (!TakesClick(entry)) return false;
+    DeliverClick(form);
+    return true;
+  }
+  return false;
+}
+
 void Show(Form& form) {
   form.Shown = true;
   g_shown = &form;

@@ -1,6 +1,7 @@
 // JPEG pictures through libjpeg-turbo.
 #include <csetjmp>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include <jpeglib.h>
@@ -11,19 +12,34 @@ namespace host {
 
 namespace {
 
+// No picture the game draws comes near this; a header asking for more is refused before
+// anything is allocated for it.
+constexpr unsigned kMaxPictureSide = 4096;
+
 struct ErrorManager {
   jpeg_error_mgr base;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  const char* kind;  // what went wrong, for the caller's message
 };
 
 void OnJpegError(j_common_ptr info) {
   ErrorManager* manager = reinterpret_cast<ErrorManager*>(info->err);
   (*info->err->format_message)(info, manager->message);
+  manager->kind = "not a readable JPEG picture";
   std::longjmp(manager->jump, 1);
 }
 
-void OnJpegMessage(j_common_ptr, int) {}
+// Level -1 is a warning: the decoder found damaged or missing data and would go on with made-up
+// pixels (a cut file is drawn as a grey block). Such a picture is refused. Other levels are
+// trace messages.
+void OnJpegMessage(j_common_ptr info, int level) {
+  if (level != -1) return;
+  ErrorManager* manager = reinterpret_cast<ErrorManager*>(info->err);
+  (*info->err->format_message)(info, manager->message);
+  manager->kind = "damaged JPEG picture";
+  std::longjmp(manager->jump, 1);
+}
 
 // Decodes into `out`; the error text (without a file name) on failure.
 bool Decode(const unsigned char* data, std::size_t size, Picture& out, std::string& error) {
@@ -37,21 +53,39 @@ bool Decode(const unsigned char* data, std::size_t size, Picture& out, std::stri
   manager.base.error_exit = OnJpegError;
   manager.base.emit_message = OnJpegMessage;
   manager.message[0] = '\0';
+  manager.kind = "";
   // Nothing with a destructor lives between setjmp and the decoder's end.
   std::vector<unsigned char>* row = new std::vector<unsigned char>();
   if (setjmp(manager.jump) != 0) {
     jpeg_destroy_decompress(&info);
     delete row;
-    error = std::string("not a readable JPEG picture (") + manager.message + ")";
+    error = std::string(manager.kind) + " (" + manager.message + ")";
     return false;
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
+  if (info.image_width > kMaxPictureSide || info.image_height > kMaxPictureSide) {
+    std::snprintf(manager.message, sizeof manager.message, "%u x %u pixels, at most %u a side",
+                  info.image_width, info.image_height, kMaxPictureSide);
+    manager.kind = "picture too large";
+    std::longjmp(manager.jump, 1);
+  }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
-  out.Resize(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
-  row->resize(static_cast<std::size_t>(info.output_width) * 3);
+  bool sized = true;
+  try {
+    out.Resize(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    row->resize(static_cast<std::size_t>(info.output_width) * 3);
+  } catch (const std::bad_alloc&) {
+    sized = false;
+  }
+  if (!sized) {
+    std::snprintf(manager.message, sizeof manager.message, "%u x %u pixels", info.output_width,
+                  info.output_height);
+    manager.kind = "not enough memory for the picture";
+    std::longjmp(manager.jump, 1);
+  }
   while (info.output_scanline < info.output_height) {
     const int y = static_cast<int>(info.output_scanline);
     unsigned char* line = row->data();

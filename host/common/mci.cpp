@@ -116,8 +116,9 @@ unsigned long Open(const Tokens& t) {
   std::string why;
   if (wave) {
     WavSound sound;
-    if (!ParseWav(bytes.data(), bytes.size(), sound, why)) return kUnreadableFile;
-    length = sound.DurationNanos();
+    if (!ParseWav(bytes.data(), bytes.size(), sound, why) || !sound.DurationNanos(length)) {
+      return kUnreadableFile;
+    }
   } else if (!MidiDurationNanos(bytes.data(), bytes.size(), length, why)) {
     return kUnreadableFile;
   }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 
 #include "host/host.h"
 
@@ -13,10 +14,20 @@ Colour QBColor(int index) {
   return kPalette[index & 15];
 }
 
+std::uint64_t Picture::NextStamp() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void Picture::Resize(int width, int height, Colour fill) {
-  width_ = std::max(0, width);
-  height_ = std::max(0, height);
-  pixels_.assign(static_cast<std::size_t>(width_) * height_, fill);
+  const int w = std::max(0, width);
+  const int h = std::max(0, height);
+  // The size changes only once the pixels are there: a failed allocation leaves the picture as
+  // it was.
+  pixels_.assign(static_cast<std::size_t>(w) * h, fill);
+  width_ = w;
+  height_ = h;
+  stamp_ = NextStamp();
 }
 
 void Picture::BitBlt(const Picture& source, int x, int y) {
@@ -27,9 +38,10 @@ void Picture::BitBlt(const Picture& source, int x, int y) {
   const long long bottom =
       std::min<long long>(height_, static_cast<long long>(y) + source.height_);
   if (left >= right || top >= bottom) return;
+  stamp_ = NextStamp();
   for (long long row = top; row < bottom; ++row) {
     const Colour* from = source.Row(static_cast<int>(row - y)) + (left - x);
-    std::copy(from, from + (right - left), Row(static_cast<int>(row)) + left);
+    std::copy(from, from + (right - left), RawRow(static_cast<int>(row)) + left);
   }
 }
 
@@ -39,8 +51,9 @@ void Picture::FillBox(int x1, int y1, int x2, int y2, Colour colour) {
   const long long right = std::min<long long>(width_ - 1LL, x2);
   const long long bottom = std::min<long long>(height_ - 1LL, y2);
   if (left > right || top > bottom) return;
+  stamp_ = NextStamp();
   for (long long row = top; row <= bottom; ++row) {
-    Colour* line = Row(static_cast<int>(row));
+    Colour* line = RawRow(static_cast<int>(row));
     std::fill(line + left, line + right + 1, colour);
   }
 }

@@ -19,13 +19,24 @@ std::uint32_t Be32(const unsigned char* p) {
          (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
 }
 
+// a * b / c for non-negative a, b and a positive c; false when a * b does not fit.
+bool MulDiv(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t& out) {
+  std::int64_t product = 0;
+  if (__builtin_mul_overflow(a, b, &product)) return false;
+  out = product / c;
+  return true;
+}
+
 }  // namespace
 
-std::int64_t WavSound::DurationNanos() const {
+bool WavSound::DurationNanos(std::int64_t& out) const {
   const std::int64_t frameBytes = static_cast<std::int64_t>(channels) * (bitsPerSample / 8);
-  if (frameBytes <= 0 || sampleRate <= 0) return 0;
+  if (frameBytes <= 0 || sampleRate <= 0 ||
+      sampleBytes > static_cast<std::uint64_t>(INT64_MAX)) {
+    return false;
+  }
   const std::int64_t frames = static_cast<std::int64_t>(sampleBytes) / frameBytes;
-  return frames * 1'000'000'000LL / sampleRate;
+  return MulDiv(frames, 1'000'000'000LL, sampleRate, out) && out <= kLongestMciLengthNanos;
 }
 
 bool ParseWav(const unsigned char* image, std::size_t size, WavSound& out, std::string& why) {
@@ -121,7 +132,10 @@ bool MidiDurationNanos(const unsigned char* data, std::size_t size, std::int64_t
         delta = (delta << 7) | (b & 0x7F);
         if ((b & 0x80) == 0) break;
       }
-      tick += delta;
+      if (__builtin_add_overflow(tick, delta, &tick)) {
+        why = "length out of range";
+        return false;
+      }
       if (p >= end) break;
       int status = data[p];
       if (status & 0x80) {
@@ -174,15 +188,24 @@ bool MidiDurationNanos(const unsigned char* data, std::size_t size, std::int64_t
       std::swap(tempoValue[j - 1], tempoValue[j]);
     }
   }
+  // Each stretch between tempo changes lasts ticks × tempo × 1000 / division nanoseconds. Huge
+  // delta times under a slow tempo overflow any clock: such a file is unplayable.
   std::int64_t nanos = 0;
   std::int64_t tick = 0;
   std::int64_t tempo = 500000;  // microseconds per quarter note
-  for (int i = 0; i < tempoCount && tempoTick[i] < lastTick; ++i) {
-    nanos += (tempoTick[i] - tick) * tempo * 1000 / division;
+  for (int i = 0; i <= tempoCount; ++i) {
+    const bool last = i == tempoCount || tempoTick[i] >= lastTick;
+    const std::int64_t until = last ? lastTick : tempoTick[i];
+    std::int64_t stretch = 0;
+    if (!MulDiv(until - tick, tempo * 1000, division, stretch) ||
+        __builtin_add_overflow(nanos, stretch, &nanos) || nanos > kLongestMciLengthNanos) {
+      why = "length out of range";
+      return false;
+    }
+    if (last) break;
     tick = tempoTick[i];
     tempo = tempoValue[i];
   }
-  nanos += (lastTick - tick) * tempo * 1000 / division;
   out = nanos;
   return true;
 }

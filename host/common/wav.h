@@ -7,6 +7,10 @@
 
 namespace host {
 
+// The longest a file opened by the MCI service may play: MCI states lengths as 32-bit counts of
+// milliseconds (about 49.7 days). A file whose length cannot be stated so is unplayable.
+constexpr std::int64_t kLongestMciLengthNanos = 0xFFFFFFFFLL * 1'000'000;
+
 // A PCM sound found inside a WAV image. `samples` points into the image it was read from.
 struct WavSound {
   int channels = 0;
@@ -14,7 +18,8 @@ struct WavSound {
   int bitsPerSample = 0;  // 8 or 16
   const unsigned char* samples = nullptr;
   std::size_t sampleBytes = 0;
-  std::int64_t DurationNanos() const;
+  // Its playing time; false when it cannot be stated (over kLongestMciLengthNanos).
+  bool DurationNanos(std::int64_t& out) const;
 };
 
 // Reads a complete RIFF/WAVE image of PCM 8- or 16-bit, 1 or 2 channels. False (with a reason)
@@ -22,7 +27,8 @@ struct WavSound {
 bool ParseWav(const unsigned char* image, std::size_t size, WavSound& out, std::string& why);
 
 // Length in nanoseconds of a Standard MIDI File: the time of its last end of track under its
-// tempo map. False for anything that is not a readable MIDI file.
+// tempo map. False for anything that is not a readable MIDI file, and for a length that cannot
+// be stated (over kLongestMciLengthNanos).
 bool MidiDurationNanos(const unsigned char* data, std::size_t size, std::int64_t& out,
                        std::string& why);
 

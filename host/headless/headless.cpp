@@ -19,6 +19,7 @@ void HeadlessBackend::SetScreenPixels(int width, int height) {
 }
 
 void HeadlessBackend::ClearRecords() {
+  for (std::string& command : mci) spareMci_.push_back(std::move(command));
   mci.clear();
   effects.clear();
   boxes.clear();
@@ -54,13 +55,10 @@ void HeadlessBackend::PumpEvents(Form* shown) {
     switch (event.type) {
       case ScriptedEvent::Type::KeyDown: DeliverKeyDown(*shown, event.keycode, 0); break;
       case ScriptedEvent::Type::KeyUp: DeliverKeyUp(*shown, event.keycode, 0); break;
-      case ScriptedEvent::Type::Click: DeliverClick(*shown); break;
+      case ScriptedEvent::Type::Click: clickedInLastPump = ClickQuitButton(*shown); break;
     }
     // A click ends the program: nothing after it in this pump is delivered.
-    if (event.type == ScriptedEvent::Type::Click) {
-      clickedInLastPump = true;
-      break;
-    }
+    if (clickedInLastPump) break;
   }
   if (afterPump) afterPump(frame);
 }
@@ -70,7 +68,14 @@ void HeadlessBackend::MessageBox(const std::string& message, const std::string& 
 }
 
 void HeadlessBackend::MciCommandSent(const char* command, unsigned long) {
-  if (recording_) mci.emplace_back(command);
+  if (!recording_) return;
+  if (spareMci_.empty()) {
+    mci.emplace_back(command);
+  } else {
+    mci.push_back(std::move(spareMci_.back()));
+    spareMci_.pop_back();
+    mci.back().assign(command);
+  }
 }
 
 long HeadlessBackend::CreateEffect(const WavSound&) {

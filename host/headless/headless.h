@@ -101,6 +101,8 @@ class HeadlessBackend : public Backend, private MusicOutput {
   int screenHeight_ = 1080;
   long nextBuffer_ = 0;
   std::string lastFileRead_;
+  // Texts of cleared MCI records, kept for the next ones: recording a frame allocates nothing.
+  std::vector<std::string> spareMci_;
   std::vector<std::pair<long, std::string>> bufferFiles_;
   Form* shown_ = nullptr;
   std::vector<Form*> open_;

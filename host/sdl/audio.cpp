@@ -6,9 +6,12 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace host::sdl {
 
@@ -131,12 +134,13 @@ class MidiSynth {
   }
 
  private:
-  // The sound fonts SDL_mixer would use (SDL_SOUNDFONTS, or the usual places), the first that loads.
+  // SDL_SOUNDFONTS when set, else the TimGM6mb font, else what SDL_mixer finds: the first that
+  // loads.
   bool LoadSoundFont() {
-    const char* list = Mix_GetSoundFonts();
-    std::string paths = list != nullptr ? list : "";
-    if (!paths.empty()) paths += ';';
+    std::string paths;
+    if (const char* wanted = std::getenv("SDL_SOUNDFONTS")) paths = std::string(wanted) + ';';
     paths += "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (const char* found = Mix_GetSoundFonts()) paths = paths + ';' + found;
     std::size_t from = 0;
     while (from <= paths.size()) {
       std::size_t end = paths.find(';', from);
@@ -163,9 +167,18 @@ Audio::Audio() {
   Mix_QuerySpec(&frequency_, &format_, &channels_);
   Mix_AllocateChannels(kChannels);
   Mix_SetPostMix(Limit, this);
+  synth_ = std::make_unique<MidiSynth>();
+  synthLoader_ = std::thread([this] { synthStarted_ = synth_->Start(frequency_); });
+}
+
+void Audio::AwaitSynth() {
+  if (!synthLoader_.joinable()) return;
+  synthLoader_.join();
+  if (!synthStarted_) synth_.reset();
 }
 
 Audio::~Audio() {
+  AwaitSynth();
   FreeAllEffects();
   Close();
   for (LoadedMusic& piece : loaded_) {
@@ -227,13 +240,8 @@ void Audio::Open(const std::string& realPath) {
         return;
       }
     }
-    if (synth_ == nullptr) {
-      synth_ = std::make_unique<MidiSynth>();
-      if (!synth_->Start(frequency_)) {
-        synth_.reset();
-        return;
-      }
-    }
+    AwaitSynth();
+    if (synth_ == nullptr) return;
     MidiPiece& slot = midi_[nextMidiEviction_];
     nextMidiEviction_ = (nextMidiEviction_ + 1) % kLoadedPieces;
     slot.path = realPath;
@@ -296,15 +304,24 @@ long Audio::CreateEffect(const WavSound& sound) {
       static_cast<std::size_t>(sound.channels) * static_cast<std::size_t>(sound.bitsPerSample / 8);
   if (frameBytes == 0) return 0;
   const std::size_t bytes = sound.sampleBytes - sound.sampleBytes % frameBytes;
-  if (bytes == 0 || bytes > 0x7fffffff / 16) return 0;
+  if (bytes == 0) return 0;
 
   SDL_AudioCVT cvt;
   if (SDL_BuildAudioCVT(&cvt, sourceFormat, static_cast<Uint8>(sound.channels), sound.sampleRate,
                         format_, static_cast<Uint8>(channels_), frequency_) < 0) {
     return 0;
   }
+  // The converter works in place in a buffer len_mult times the samples (a sound at a low rate
+  // grows many times): a size it cannot hold, or memory that is not there, makes no buffer.
+  std::size_t room = 0;
+  if (cvt.len_mult < 1 ||
+      __builtin_mul_overflow(bytes, static_cast<std::size_t>(cvt.len_mult), &room) ||
+      room > static_cast<std::size_t>(INT_MAX)) {
+    return 0;
+  }
+  std::unique_ptr<Uint8[]> samples(new (std::nothrow) Uint8[room]);
+  if (samples == nullptr) return 0;
   cvt.len = static_cast<int>(bytes);
-  auto samples = std::make_unique<Uint8[]>(bytes * static_cast<std::size_t>(cvt.len_mult));
   std::memcpy(samples.get(), sound.samples, bytes);
   cvt.buf = samples.get();
   if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) return 0;

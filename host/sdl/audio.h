@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/backend.h"
@@ -81,6 +82,10 @@ class Audio : public MusicOutput {
   const MidiPiece* midiOpen_ = nullptr;
   bool midiPlaying_ = false;
   std::unique_ptr<MidiSynth> synth_;
+  // Loads the sound font while the title runs: a stage's music then starts without a stall.
+  std::thread synthLoader_;
+  bool synthStarted_ = false;  // written by the loader, read after joining it
+  void AwaitSynth();
   float limiterGain_ = 1.0f;  // the audio thread's own
   std::array<Effect, kMaxEffects> effects_{};
 };

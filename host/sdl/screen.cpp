@@ -167,6 +167,7 @@ void Screen::Forget() {
     for (CaptionSurface& piece : face.pieces) piece.Reset();
   }
   pushed_ = nullptr;
+  seenForm_ = nullptr;
 }
 
 Screen::Placement Screen::Locate(const Form::Entry& entry) const {
@@ -185,15 +186,71 @@ Screen::Placement Screen::Locate(const Form::Entry& entry) const {
 
 bool Screen::Present(const Form* form) {
   if (frame_.Empty()) return false;  // not placed yet
-  Compose(form);
-  const int count = Changes();
+  SDL_Rect area;
+  if (!ChangedArea(form, area)) return false;
+  Compose(form, area);
+  const int count = Changes(area);
   if (count == 0) return false;
-  std::swap(frame_, shown_);
+  for (int i = 0; i < count; ++i) {
+    const SDL_Rect& r = changed_[i];
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      std::memcpy(shown_.Row(y) + r.x, frame_.Row(y) + r.x,
+                  static_cast<std::size_t>(r.w) * sizeof(Colour));
+    }
+  }
   return Output(count);
 }
 
-void Screen::Compose(const Form* form) {
+// Where the window picture may have changed since the last present: nothing (false), the boxes of
+// the pictures drawn into since, or all of it when anything else changed (the form, a control's
+// place, size, visibility or caption, the pushed button).
+bool Screen::ChangedArea(const Form* form, SDL_Rect& area) {
   const SDL_Rect whole{0, 0, frame_.Width(), frame_.Height()};
+  const int count = form != nullptr ? form->ControlCount() : 0;
+  bool all = showAll_ || form != seenForm_ || pushed_ != seenPushed_ || count != seenCount_;
+  area = SDL_Rect{0, 0, 0, 0};
+  for (int i = 0; i < count; ++i) {
+    const Form::Entry& entry = form->ControlAt(i);
+    const Control& c = *entry.control;
+    Seen now{c.Left, c.Top, c.Width, c.Height, c.Visible, nullptr, 0, 0};
+    switch (entry.kind) {
+      case Form::Kind::PictureBox:
+        now.picture = &static_cast<const PictureBox&>(c).Image;
+        break;
+      case Form::Kind::Image:
+        now.picture = static_cast<const ImageControl&>(c).Source;
+        break;
+      case Form::Kind::Label:
+        now.caption = std::hash<std::string>{}(static_cast<const Label&>(c).Caption);
+        break;
+      case Form::Kind::Button:
+        now.caption = std::hash<std::string>{}(static_cast<const CommandButton&>(c).Caption);
+        break;
+    }
+    if (now.picture != nullptr) now.stamp = now.picture->Stamp();
+    Seen& was = seen_[i];
+    if (now.left != was.left || now.top != was.top || now.width != was.width ||
+        now.height != was.height || now.visible != was.visible || now.picture != was.picture ||
+        now.caption != was.caption) {
+      all = true;
+    } else if (now.stamp != was.stamp && !all) {
+      const Placement p = Locate(entry);
+      SDL_Rect box = Intersect(Intersect(p.rect, p.clip), whole);
+      if (entry.kind == Form::Kind::PictureBox && (c.Width <= 0 || c.Height <= 0)) box = whole;
+      SDL_UnionRect(&area, &box, &area);
+    }
+    was = now;
+  }
+  seenForm_ = form;
+  seenPushed_ = pushed_;
+  seenCount_ = count;
+  if (all) area = whole;
+  return area.w > 0 && area.h > 0;
+}
+
+// Draws the form over `area` of the window picture (the rest stays as it is).
+void Screen::Compose(const Form* form, const SDL_Rect& area) {
+  const SDL_Rect whole = area;
   // The window's fill, except under the first control when that is a picture drawn over all of
   // its box (the playfield, the title picture): it would only be painted over.
   SDL_Rect covered{0, 0, 0, 0};
@@ -206,10 +263,17 @@ void Screen::Compose(const Form* form) {
       }
     }
   }
-  Fill(SDL_Rect{0, 0, whole.w, covered.y}, whole, kWindowFill);
-  Fill(SDL_Rect{0, covered.y, covered.x, covered.h}, whole, kWindowFill);
-  Fill(SDL_Rect{covered.x + covered.w, covered.y, whole.w, covered.h}, whole, kWindowFill);
-  Fill(SDL_Rect{0, covered.y + covered.h, whole.w, whole.h}, whole, kWindowFill);
+  if (covered.w > 0 && covered.h > 0) {
+    Fill(SDL_Rect{whole.x, whole.y, whole.w, covered.y - whole.y}, whole, kWindowFill);
+    Fill(SDL_Rect{whole.x, covered.y, covered.x - whole.x, covered.h}, whole, kWindowFill);
+    Fill(SDL_Rect{covered.x + covered.w, covered.y, whole.x + whole.w - covered.x - covered.w,
+                  covered.h},
+         whole, kWindowFill);
+    Fill(SDL_Rect{whole.x, covered.y + covered.h, whole.w, whole.y + whole.h - covered.y - covered.h},
+         whole, kWindowFill);
+  } else {
+    Fill(whole, whole, kWindowFill);
+  }
   for (int i = 0; form != nullptr && i < form->ControlCount(); ++i) {
     const Form::Entry& entry = form->ControlAt(i);
     if (!entry.control->Visible) continue;
@@ -343,34 +407,26 @@ void Screen::Blend(const SDL_Surface* text, int x, int y, const SDL_Rect& clip) 
   }
 }
 
-int Screen::Changes() {
-  const int w = frame_.Width(), h = frame_.Height();
+int Screen::Changes(const SDL_Rect& area) {
   if (showAll_) {
-    changed_[0] = SDL_Rect{0, 0, w, h};
+    changed_[0] = area;
     return 1;
   }
-  // Runs of changed rows, each as wide as its changes reach.
+  // Runs of changed rows, as wide as the area (finding where a row's changes begin and end would
+  // cost more than sending the rest of it).
   int count = 0;
   bool open = false;
-  for (int y = 0; y < h; ++y) {
-    const Colour* now = frame_.Row(y);
-    const Colour* was = shown_.Row(y);
-    if (std::memcmp(now, was, static_cast<std::size_t>(w) * sizeof(Colour)) == 0) {
+  const std::size_t bytes = static_cast<std::size_t>(area.w) * sizeof(Colour);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    if (std::memcmp(frame_.Row(y) + area.x, shown_.Row(y) + area.x, bytes) == 0) {
       open = false;
       continue;
     }
-    int left = 0, right = w - 1;
-    while (now[left] == was[left]) ++left;
-    while (now[right] == was[right]) --right;
     if (!open && count < kMaxChanges) {
-      changed_[count++] = SDL_Rect{left, y, right + 1 - left, 1};
+      changed_[count++] = SDL_Rect{area.x, y, area.w, 1};
     } else {
       // The run goes on (or, out of rectangles, the last one reaches down to here).
-      SDL_Rect& r = changed_[count - 1];
-      const int x1 = std::min(r.x, left), x2 = std::max(r.x + r.w, right + 1);
-      r.x = x1;
-      r.w = x2 - x1;
-      r.h = y + 1 - r.y;
+      changed_[count - 1].h = y + 1 - changed_[count - 1].y;
     }
     open = true;
   }
@@ -459,8 +515,7 @@ CommandButton* Screen::ButtonAt(const Form& form, int x, int y) const {
   if (!WindowToPicture(fit_, x, y, point.x, point.y)) return nullptr;
   for (int i = form.ControlCount() - 1; i >= 0; --i) {
     const Form::Entry& entry = form.ControlAt(i);
-    if (entry.kind != Form::Kind::Button || !entry.control->Visible) continue;
-    if (entry.container != nullptr && !entry.container->Visible) continue;
+    if (entry.kind != Form::Kind::Button || !TakesClick(entry)) continue;
     const Placement p = Locate(entry);
     const SDL_Rect hit = Intersect(p.rect, p.clip);
     if (SDL_PointInRect(&point, &hit) == SDL_TRUE) {

@@ -64,7 +64,8 @@ class Screen {
   };
   Placement Locate(const Form::Entry& entry) const;
 
-  void Compose(const Form* form);
+  bool ChangedArea(const Form* form, SDL_Rect& area);
+  void Compose(const Form* form, const SDL_Rect& area);
   void DrawPicture(const Picture& picture, const SDL_Rect& dst, const SDL_Rect& clip);
   void DrawStretched(const Picture& picture, const SDL_Rect& dst, const SDL_Rect& clip);
   void DrawLabel(int index, const Label& label, const SDL_Rect& rect, const SDL_Rect& clip);
@@ -73,9 +74,9 @@ class Screen {
   void Fill(const SDL_Rect& r, const SDL_Rect& clip, Colour colour);
   void Blend(const SDL_Surface* text, int x, int y, const SDL_Rect& clip);
 
-  // The rectangles where the composed picture differs from the shown one (all of it when
-  // `showAll_`); returns how many.
-  int Changes();
+  // The rectangles of `area` where the composed picture differs from the shown one (all of it
+  // when `showAll_`); returns how many.
+  int Changes(const SDL_Rect& area);
   // Shows the window picture's rectangles `changed_[0..count)` on the display.
   bool Output(int count);
   // The window picture's place in a window (or renderer output) of this size; true when it moved.
@@ -96,11 +97,25 @@ class Screen {
   bool showAll_ = true;
   const CommandButton* pushed_ = nullptr;
 
-  Picture frame_;  // composed by this present
+  Picture frame_;  // composed by the presents
   Picture shown_;  // what the window shows
   SDL_Rect placed_{};  // the window's placement by the forms (device pixels)
   SDL_Rect windowed_{};  // the window's place before it went fullscreen
   PictureFit fit_;  // the window picture's place in the window
+
+  // What the last present saw of each control: a picture drawn into since is shown again by
+  // itself; any other change shows the whole window again.
+  struct Seen {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool visible = false;
+    const Picture* picture = nullptr;
+    std::uint64_t stamp = 0;
+    std::size_t caption = 0;  // hash of a label's or button's caption
+  };
+  std::array<Seen, Form::kMaxControls> seen_{};
+  const Form* seenForm_ = nullptr;
+  const CommandButton* seenPushed_ = nullptr;
+  int seenCount_ = -1;
   std::vector<Colour> scaledRow_;  // one device row of the scaled-up window picture
   static constexpr int kMaxChanges = 16;
   std::array<SDL_Rect, kMaxChanges> changed_{};

@@ -160,7 +160,6 @@ class SdlBackend : public Backend {
                   (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
     SDL_StopTextInput();  // plain key events, no input method in the way
     controllers_ = std::make_unique<Controllers>();
-    audio_ = std::make_unique<Audio>();
     return true;
   }
 
@@ -267,13 +266,13 @@ class SdlBackend : public Backend {
     return static_cast<std::uint32_t>(seconds * 1000L + wall.tv_nsec / 1'000'000);
   }
 
-  MusicOutput& Music() override { return *audio_; }
+  MusicOutput& Music() override { return Sound(); }
 
-  bool OpenEffects() override { return audio_->HasDevice(); }
-  void CloseEffects() override { audio_->FreeAllEffects(); }
-  long CreateEffect(const WavSound& sound) override { return audio_->CreateEffect(sound); }
-  void FreeEffect(long buffer) override { audio_->FreeEffect(buffer); }
-  void PlayEffect(long buffer) override { audio_->PlayEffect(buffer); }
+  bool OpenEffects() override { return Sound().HasDevice(); }
+  void CloseEffects() override { Sound().FreeAllEffects(); }
+  long CreateEffect(const WavSound& sound) override { return Sound().CreateEffect(sound); }
+  void FreeEffect(long buffer) override { Sound().FreeEffect(buffer); }
+  void PlayEffect(long buffer) override { Sound().PlayEffect(buffer); }
 
  private:
   void Deliver(const SDL_Event& event, Form* form) {
@@ -340,7 +339,7 @@ class SdlBackend : public Backend {
                              screen_->ButtonAt(*form, event.button.x, event.button.y) == pushed_;
           pushed_ = nullptr;
           screen_->SetPushed(nullptr);
-          if (click) DeliverClick(*form);
+          if (click) ClickQuitButton(*form);
         }
         break;
       default:
@@ -356,6 +355,13 @@ class SdlBackend : public Backend {
     } else {
       DeliverKeyUp(*form, virtualKey, 0);
     }
+  }
+
+  // The sound output, opened when first used: looking for a sound device can take a tenth of a
+  // second, and by then the title is already on the screen.
+  Audio& Sound() {
+    if (audio_ == nullptr) audio_ = std::make_unique<Audio>();
+    return *audio_;
   }
 
   void PresentNow(const char* source) {

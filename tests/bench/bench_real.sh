@@ -96,7 +96,7 @@ report_cpu() {  # before-file after-file seconds label
     }' "$1" "$2" | awk 'NR == 1 { print; next } { printf "  %-18s x%-3d %6.1f %%\n", $2, $3, $1 }'
 }
 
-log=$work/frames.log
+log=${BENCH_FRAME_LOG:-$work/frames.log}
 launched=$(now_ns)
 BELLFIRE_FRAME_LOG=$log "$bin/bellfire" >"$work/out.txt" 2>&1 &
 game=$!

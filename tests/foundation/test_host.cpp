@@ -63,6 +63,7 @@ TEST(Files, LetterCaseIgnoredAndOnlyInsideTheProgramFolder) {
   EXPECT_FALSE(host::FileExists("../etc/passwd"));
   EXPECT_FALSE(host::FileExists("/etc/passwd"));
   EXPECT_FALSE(host::FileExists("stage1"));  // a folder is not a file
+  EXPECT_EQ(host::ResolvePath(std::string("..\0/x", 5)), "");  // the system stops at the zero
 
   std::vector<unsigned char> bytes;
   std::string error;
@@ -89,7 +90,9 @@ TEST(Wav, AcceptsPcmAndRefusesDamagedImages) {
   host::WavSound sound;
   std::string why;
   ASSERT_TRUE(host::ParseWav(good.data(), good.size(), sound, why)) << why;
-  EXPECT_EQ(sound.DurationNanos(), 500'000'000);
+  std::int64_t nanos = 0;
+  ASSERT_TRUE(sound.DurationNanos(nanos));
+  EXPECT_EQ(nanos, 500'000'000);
 
   auto damaged = [&](auto change) {
     std::vector<unsigned char> copy = good;
@@ -129,6 +132,35 @@ TEST(Midi, LengthFollowsTheTempoMapToTheEndOfTrack) {
   EXPECT_EQ(nanos, 1'500'000'000);
   std::vector<unsigned char> cut(midi.begin(), midi.begin() + 30);
   EXPECT_FALSE(host::MidiDurationNanos(cut.data(), cut.size(), nanos, why));
+}
+
+// One track, one tick a quarter note: a tempo, then the end of track `ticks` later.
+std::vector<unsigned char> OneStretchMidi(std::uint32_t tempo, std::uint32_t ticks) {
+  std::vector<unsigned char> track = {0x00, 0xFF, 0x51, 0x03, static_cast<unsigned char>(tempo >> 16),
+                                      static_cast<unsigned char>(tempo >> 8),
+                                      static_cast<unsigned char>(tempo)};
+  for (int shift = 21; shift > 0; shift -= 7) track.push_back(0x80 | ((ticks >> shift) & 0x7F));
+  track.push_back(ticks & 0x7F);
+  for (unsigned char b : {0xFF, 0x2F, 0x00}) track.push_back(b);
+  std::vector<unsigned char> midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 1,
+                                     'M', 'T', 'r', 'k', 0, 0, 0,
+                                     static_cast<unsigned char>(track.size())};
+  midi.insert(midi.end(), track.begin(), track.end());
+  return midi;
+}
+
+TEST(Midi, ALengthPastWhatMciCanStateIsRefused) {
+  // MCI states lengths in 32-bit milliseconds: 4294967 s still fits, 4294968 s does not.
+  std::int64_t nanos = 0;
+  std::string why;
+  const std::vector<unsigned char> longest = OneStretchMidi(1'000'000, 4'294'967);
+  ASSERT_TRUE(host::MidiDurationNanos(longest.data(), longest.size(), nanos, why)) << why;
+  EXPECT_EQ(nanos, 4'294'967'000'000'000);
+  for (const auto& [tempo, ticks] : {std::pair<std::uint32_t, std::uint32_t>{1'000'000, 4'294'968},
+                                     {0xFFFFFF, 0x0FFFFFFF}}) {
+    const std::vector<unsigned char> midi = OneStretchMidi(tempo, ticks);
+    EXPECT_FALSE(host::MidiDurationNanos(midi.data(), midi.size(), nanos, why)) << ticks;
+  }
 }
 
 std::string Status(const char* alias = "Media") {

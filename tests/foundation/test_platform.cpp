@@ -1,6 +1,7 @@
 // Keyboard state, sound effects and the music commands.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,38 @@ TEST(Effects, FailuresSilenceThePlayOnly) {
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), "dsFree 0 0") << c.what;
     EXPECT_EQ(calls.back(), "dsPlay 0 0") << c.what;
+  }
+}
+
+// Each play reads the file as it is at that moment: removed, damaged, emptied or replaced while
+// the game runs (also by a name of other letter case), the next play shows it.
+TEST(Effects, EveryPlayReadsTheFileAsItIsNow) {
+  SoundWorld world;
+  Module1::InitSound(world.game, 7);
+  std::vector<unsigned char> malformed = MakeWav(0.05);
+  malformed.resize(40);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool plays;
+    bool box;
+  };
+  const Step steps[] = {
+      {"written", [&] { world.WriteWav("Missile.wav", 0.05); }, true, false},
+      {"damaged", [&] { world.WriteFile("Missile.wav", malformed); }, false, false},
+      {"mended", [&] { world.WriteWav("Missile.wav", 0.2); }, true, false},
+      {"removed", [&] { world.RemoveFile("Missile.wav"); }, false, false},
+      {"emptied", [&] { world.WriteFile("Missile.wav", {}); }, false, true},
+      {"other case", [&] { world.RemoveFile("Missile.wav"); world.WriteWav("MISSILE.WAV", 0.1); },
+       true, false},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    world.backend.ClearRecords();
+    PlayEffect(world.game, Effect::Missile);
+    EXPECT_EQ(world.game.MissileBuffer != 0, step.plays) << step.what;
+    EXPECT_EQ(world.backend.played.size(), step.plays ? 1u : 0u) << step.what;
+    EXPECT_EQ(world.backend.boxes.size(), step.box ? 1u : 0u) << step.what;
   }
 }
 

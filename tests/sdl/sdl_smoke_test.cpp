@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -248,6 +249,39 @@ TEST_F(SdlBackend, ShowsEachFrameThatChangedAndEveryStepOfALoopThatDoesNotPump) 
   backend_->PumpEvents(&form_);
   EXPECT_TRUE(NewFrames().empty());
 
+  // Whatever changed reaches the window, and only a change does.
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    int x, y;  // a pixel that shows it (x < 0: none to look at)
+    host::Colour expected;
+  };
+  const std::vector<Change> changes = {
+      {"a sprite shown", [&] { form_.sprite.Visible = true; }, 230, 230, Rgb(0, 255, 0)},
+      {"a sprite's picture", [&] { form_.sprite.Image.FillBox(0, 0, 9, 9, Rgb(9, 9, 9)); }, 205,
+       205, Rgb(9, 9, 9)},
+      {"a control moved", [&] { form_.sprite.Left = 300; }, 305, 205, Rgb(9, 9, 9)},
+      {"the stretched image's picture", [&] { form_.ship.FillBox(0, 0, 3, 3, Rgb(1, 2, 3)); },
+       420, 120, Rgb(1, 2, 3)},
+      {"a caption", [&] { form_.score.Caption = "1"; }, -1, 0, 0},
+  };
+  for (const Change& change : changes) {
+    change.make();
+    wait(15 * kMs);
+    backend_->PumpEvents(&form_);
+    EXPECT_EQ(NewFrames().size(), 1u) << change.what;
+    int w = 0, h = 0;
+    const std::vector<Uint32> pixels = ShownPixels(GameWindow(), w, h);
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(600 * 513));
+    if (change.x >= 0) {
+      EXPECT_EQ(pixels[static_cast<std::size_t>(change.y) * w + change.x], change.expected)
+          << change.what;
+    }
+    wait(15 * kMs);
+    backend_->PumpEvents(&form_);
+    EXPECT_TRUE(NewFrames().empty()) << change.what << ": shown again without a change";
+  }
+
   // The fly-in: steps of one frame pause each and no pump; from the second pause on, each shows
   // the step before it.
   for (int step = 0; step < 6; ++step) {
@@ -302,6 +336,20 @@ TEST_F(SdlBackend, DeliversKeysClicksAndTheDesktopsCloseToTheShownForm) {
     for (SDL_Event e : c.events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     backend_->PumpEvents(&form_);
     EXPECT_EQ(form_.log, c.expected) << c.what;
+  }
+  // A hidden or disabled button, or one in a hidden box, takes no click (the stage 7 ending).
+  for (bool host::Control::*property : {&host::Control::Visible, &host::Control::Enabled}) {
+    for (host::Control* control : {static_cast<host::Control*>(&form_.quit),
+                                   static_cast<host::Control*>(&form_.playfield)}) {
+      control->*property = false;
+      form_.log.clear();
+      for (SDL_Event e : {Mouse(SDL_MOUSEBUTTONDOWN, 582, 20), Mouse(SDL_MOUSEBUTTONUP, 582, 20)}) {
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+      }
+      backend_->PumpEvents(&form_);
+      EXPECT_TRUE(form_.log.empty());
+      control->*property = true;
+    }
   }
 }
 

@@ -106,6 +106,39 @@ TEST(SimArguments, BadOnesAreRefusedWithOneLineNamingThem) {
       {{"--frames", "0"}, "--frames"},
       {{"--wobble"}, "--wobble"},
       {{"--keys", "/no/such/file"}, "/no/such/file"},
+      {{"--keys", "/tmp"}, "--keys"},
+      {{"--rnd", "/tmp"}, "--rnd"},
+      {{"--folder", "/no/such/folder"}, "--folder"},
+      {{"--folder", ""}, "--folder"},
+      {{"--dump", "0"}, "--dump"},
+      // Table sizes other than the game's.
+      {{"--screen", "1", "--set", "GroupMax=2"}, "GroupMax=2"},
+      {{"--screen", "1", "--set", "GroupMax=1000000"}, "GroupMax=1000000"},
+      {{"--screen", "1", "--set", "MemberMax=4"}, "MemberMax=4"},
+      {{"--screen", "1", "--set", "MemberMax=0"}, "MemberMax=0"},
+      // Whole numbers the game's arithmetic would not survive.
+      {{"--screen", "1", "--set", "Score=2147483647"}, "Score=2147483647"},
+      {{"--screen", "1", "--set", "Score=-1"}, "Score=-1"},
+      {{"--screen", "1", "--set", "Lives=2147483647"}, "Lives=2147483647"},
+      {{"--screen", "1", "--set", "Energy=-2147483648"}, "Energy=-2147483648"},
+      {{"--screen", "1", "--set", "StageClock=2147483647"}, "StageClock=2147483647"},
+      {{"--screen", "1", "--set", "DeathStep=2147483647"}, "DeathStep=2147483647"},
+      {{"--screen", "1", "--set", "LandmarkState(2)=2147483647"}, "LandmarkState(2)"},
+      {{"--screen", "1", "--set", "BellState(0)=2147483647"}, "BellState(0)"},
+      {{"--screen", "1", "--set", "GroupTick(1)=2147483647"}, "GroupTick(1)"},
+      {{"--screen", "1", "--set", "ScoreByKind(3)=2147483647"}, "ScoreByKind(3)"},
+      {{"--screen", "1", "--set", "Score=99999999999999999999"}, "Score=99999999999999999999"},
+      {{"--set", "CalibrationDone=ON", "--set", "WaitSetting=2147483647"}, "WaitSetting"},
+      {{"--set", "WaitSetting=-1"}, "WaitSetting=-1"},
+      // Reals that are not finite or lie far beyond the playfield.
+      {{"--screen", "1", "--set", "BellX(0)=nan"}, "BellX(0)=nan"},
+      {{"--screen", "1", "--set", "BellY(1)=inf"}, "BellY(1)=inf"},
+      {{"--screen", "1", "--set", "BulletX(3)=-inf"}, "BulletX(3)=-inf"},
+      {{"--screen", "1", "--set", "EnemyX(1,2)=1e308"}, "EnemyX(1,2)=1e308"},
+      {{"--screen", "1", "--set", "EnemyY(0,0)=-1e308"}, "EnemyY(0,0)=-1e308"},
+      {{"--screen", "1", "--set", "GroupX(0)=3e9"}, "GroupX(0)=3e9"},
+      {{"--screen", "1", "--set", "BellDY(0)=1e400"}, "BellDY(0)=1e400"},
+      {{"--screen", "7", "--set", "CoreX=3e9"}, "CoreX=3e9"},
   };
   for (const Case& c : cases) {
     const SimResult run = RunSim(c.arguments);
@@ -114,6 +147,34 @@ TEST(SimArguments, BadOnesAreRefusedWithOneLineNamingThem) {
     EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
     EXPECT_TRUE(run.frames.empty()) << c.named;
   }
+}
+
+TEST(SimArguments, TheLimitsOfEachRangeAreAccepted) {
+  const SimResult run = RunSim(
+      {"--screen", "1", "--seed", "5", "--frames", "30", "--set", "Score=999999999", "--set",
+       "StageClock=1000000000", "--set", "ScoreByKind(5)=100000", "--set", "GroupMax=1", "--set",
+       "MemberMax=3", "--set", "Lives=-1000000", "--set", "BellX(0)=-1000000", "--set",
+       "EnemyY(1,3)=1000000", "--set", "WaitSetting=0"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  ASSERT_EQ(run.frames.size(), 1u);
+  EXPECT_EQ(run.frames[0]["game"]["Score"].Int(), 999999999);
+  EXPECT_EQ(run.frames[0]["stage"]["StageClock"].Int(), 1000000000 + 30);
+}
+
+TEST(SimArguments, AnUnwritableSnapshotFailsTheRun) {
+  const SimResult run =
+      RunSim({"--screen", "1", "--seed", "1", "--frames", "2", "--snapshot", "/no/such/x.ppm"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("/no/such/x.ppm"), std::string::npos) << run.errors;
+}
+
+TEST(SimArguments, DumpFramesPastTheEndAreNamed) {
+  const SimResult run =
+      RunSim({"--screen", "1", "--seed", "1", "--frames", "3", "--dump", "2,5,9"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  ASSERT_EQ(run.frames.size(), 1u);
+  EXPECT_NE(run.errors.find("past the end of the run (frame 3): 5,9"), std::string::npos)
+      << run.errors;
 }
 
 TEST(SimReplay, TheSameInputGivesTheSameFrames) {

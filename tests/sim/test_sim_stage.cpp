@@ -1,5 +1,6 @@
-// Stage screens through the simulator: music commands and the switch, the sound-device warning on
-// every stage load, a missing picture, carrying on across hand-overs, and clean drawing.
+// Stage screens through the simulator: music commands and the switch, the quit button (hidden in
+// the ending), the sound-device warning on every stage load, a missing picture, carrying on across
+// hand-overs, and clean drawing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +42,29 @@ TEST(SimStage, TheQuitButtonStopsTheMusicFirst) {
   ASSERT_GE(mci.size(), 2u);
   EXPECT_EQ(mci[mci.size() - 2], "stop Media");
   EXPECT_EQ(mci.back(), "close Media");
+}
+
+TEST(SimStage, TheEndingsHiddenQuitButtonTakesNoClick) {
+  // The core's explosion is one frame from its last step: the ending starts in frame 2 and hides
+  // the quit button. A click before that ends the program; after it, nothing happens.
+  const std::vector<std::string> ending = {"--screen", "7", "--seed", "1", "--set",
+                                           "CorePhase=19", "--set", "CoreTimer=18",
+                                           "--frames", "20"};
+  std::vector<std::string> early = ending;
+  early.insert(early.end(), {"--keys", WriteScratchFile("keys.txt", "1 Click\n")});
+  const SimResult before = RunSim(early);
+  ASSERT_EQ(before.status, 0) << before.errors;
+  EXPECT_NE(before.errors.find("end of program at frame 1"), std::string::npos) << before.errors;
+
+  std::vector<std::string> late = ending;
+  late.insert(late.end(), {"--keys", WriteScratchFile("keys.txt", "8 Click\n8 down Left\n")});
+  const SimResult after = RunSim(late);
+  ASSERT_EQ(after.status, 0) << after.errors;
+  EXPECT_EQ(after.errors.find("end of program"), std::string::npos) << after.errors;
+  ASSERT_EQ(after.frames.size(), 1u);
+  EXPECT_EQ(after.frames[0]["frame"].Int(), 20);
+  EXPECT_EQ(after.frames[0]["stage"]["ending"]["EndingStage"].Int(), 1);
+  EXPECT_EQ(after.frames[0]["stage"]["MoveX"].Int(), -1);  // the pump went on after the click
 }
 
 TEST(SimStage, EveryStageLoadWarnsWhenThereIsNoSoundDevice) {
