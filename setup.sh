@@ -17,8 +17,9 @@ if [ "$mode" = test ]; then
   # The smoke test of the real window runs under a virtual X server; SDL's own message box
   # draws with the X core fonts.
   packages+=(xvfb xdotool imagemagick x11-utils xfonts-base)
-  # The install checks validate the menu entry, the metadata and the man pages.
-  packages+=(desktop-file-utils appstream groff-base)
+  # The install checks validate the menu entry, the metadata and the man pages; the package check
+  # has CPack find the libraries the program needs with `file`.
+  packages+=(desktop-file-utils appstream groff-base file)
   # The fullscreen test also runs under a window manager, as on a desktop.
   packages+=(evilwm)
   # The fuzz targets: clang with libFuzzer's runtime (compiler-rt).

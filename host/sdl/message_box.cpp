@@ -212,9 +212,8 @@ OwnMessageBox::Reaction OwnMessageBox::Handle(const SDL_Event& event, SDL_Window
   return Reaction::None;
 }
 
-bool ShowOwnMessageBox(const std::string& message, const std::string& title, SDL_Window* parent,
-                       int scale, const std::function<void()>& repaintParent) {
-  OwnMessageBox box;
+bool ShowOwnMessageBox(OwnMessageBox& box, const std::string& message, const std::string& title,
+                       SDL_Window* parent, int scale, const std::function<void()>& repaintParent) {
   std::string error;
   if (!box.Open(message, title, parent, scale, error)) return false;
   box.Draw();
@@ -234,6 +233,7 @@ bool ShowOwnMessageBox(const std::string& message, const std::string& title, SDL
       repaintParent();
     }
   }
+  SDL_HideWindow(box.Window());
   return true;
 }
 

@@ -65,10 +65,11 @@ class OwnMessageBox {
   bool pushed_ = false;   // ...and is over it: OK is drawn pushed in
 };
 
-// Shows the box and returns when the player has closed it, waiting for events in between (the
-// game waits too). `repaintParent` redraws the game's window when the desktop asks for it. False
-// when the box cannot be shown.
-bool ShowOwnMessageBox(const std::string& message, const std::string& title, SDL_Window* parent,
-                       int scale, const std::function<void()>& repaintParent);
+// Opens `box` and returns when the player has closed it, waiting for events in between (the game
+// waits too). `repaintParent` redraws the game's window when the desktop asks for it. False when
+// the box cannot be shown. The closed box's window is only hidden: SDL may still be sending it the
+// wake-up of that wait, so it goes with `box`, later.
+bool ShowOwnMessageBox(OwnMessageBox& box, const std::string& message, const std::string& title,
+                       SDL_Window* parent, int scale, const std::function<void()>& repaintParent);
 
 }  // namespace host::sdl

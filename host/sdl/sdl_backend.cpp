@@ -164,6 +164,7 @@ class SdlBackend : public Backend {
   }
 
   ~SdlBackend() override {
+    ownBox_.reset();
     controllers_.reset();
     audio_.reset();
     screen_.reset();
@@ -226,7 +227,8 @@ class SdlBackend : public Backend {
         screen_->Damaged();
         screen_->Present(shown_);
       };
-      if (ShowOwnMessageBox(message, title, parent, screen_->Scale(), repaint)) return;
+      ownBox_ = std::make_unique<OwnMessageBox>();  // the window of the one before goes now
+      if (ShowOwnMessageBox(*ownBox_, message, title, parent, screen_->Scale(), repaint)) return;
     }
     std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
   }
@@ -374,6 +376,7 @@ class SdlBackend : public Backend {
   bool windowless_ = false;
   std::unique_ptr<Screen> screen_ = std::make_unique<Screen>();
   std::unique_ptr<Audio> audio_;
+  std::unique_ptr<OwnMessageBox> ownBox_;  // the last one shown, closed
   std::unique_ptr<Controllers> controllers_;
   std::bitset<SDL_NUM_SCANCODES> windowKeys_;  // held keys that went to the window, not the screen
   Form* shown_ = nullptr;

@@ -736,12 +736,8 @@ TEST_F(SdlBackend, OwnMessageBoxClosesOnEnterSpaceEscapeOrAClickOnOk) {
   }
 }
 
-bool BoxWindowOpen() {
-  for (Uint32 id = 1; id < 256; ++id) {
-    SDL_Window* window = SDL_GetWindowFromID(id);
-    if (window != nullptr && std::string(SDL_GetWindowTitle(window)) == "VbDSnd.Dll") return true;
-  }
-  return false;
+bool Shown(const host::sdl::OwnMessageBox& box) {
+  return (SDL_GetWindowFlags(box.Window()) & SDL_WINDOW_SHOWN) != 0;
 }
 
 // Everything queued for the shown form (one pump may stop short of events queued during it).
@@ -756,8 +752,12 @@ TEST_F(SdlBackend, OwnMessageBoxIsModalUntilClosed) {
   for (SDL_Event e : {Key(SDL_KEYDOWN, SDLK_LEFT), Key(SDL_KEYDOWN, SDLK_ESCAPE)}) {
     ASSERT_EQ(SDL_PushEvent(&e), 1);
   }
-  EXPECT_TRUE(host::sdl::ShowOwnMessageBox(kNoSound, "VbDSnd.Dll", GameWindow(), 1, nullptr));
-  EXPECT_FALSE(BoxWindowOpen());
+  {
+    host::sdl::OwnMessageBox box;
+    EXPECT_TRUE(
+        host::sdl::ShowOwnMessageBox(box, kNoSound, "VbDSnd.Dll", GameWindow(), 1, nullptr));
+    EXPECT_FALSE(Shown(box));
+  }
   form_.log.clear();
   PumpAll(*backend_, form_);
   EXPECT_EQ(form_.log, std::vector<std::string>{});
@@ -765,8 +765,12 @@ TEST_F(SdlBackend, OwnMessageBoxIsModalUntilClosed) {
   // A request to end the program (a signal) closes the box and is left for the game.
   SDL_Event quit = Quit();
   ASSERT_EQ(SDL_PushEvent(&quit), 1);
-  EXPECT_TRUE(host::sdl::ShowOwnMessageBox(kNoSound, "VbDSnd.Dll", GameWindow(), 1, nullptr));
-  EXPECT_FALSE(BoxWindowOpen());
+  {
+    host::sdl::OwnMessageBox box;
+    EXPECT_TRUE(
+        host::sdl::ShowOwnMessageBox(box, kNoSound, "VbDSnd.Dll", GameWindow(), 1, nullptr));
+    EXPECT_FALSE(Shown(box));
+  }
   PumpAll(*backend_, form_);
   EXPECT_EQ(form_.log, std::vector<std::string>{"click"});
 }

@@ -56,7 +56,9 @@ start_game() {
 close_sound_warning() {
   local kind=${1:-} key=${2:-Return} box="" sign=""
   for _ in $(seq 100); do
-    box=$(xwininfo -root -children 2>/dev/null | awk '/"VbDSnd.Dll"/ {print $1; exit}')
+    for box in $(xwininfo -root -children 2>/dev/null | awk '/"VbDSnd.Dll"/ {print $1}') ""; do
+      shown "$box" && break
+    done
     [ -n "$box" ] && break
     sleep 0.1
   done
@@ -82,9 +84,13 @@ close_sound_warning() {
     xdotool windowfocus --sync "$box" 2>/dev/null || true
     xdotool key --window "$box" "$key" 2>/dev/null
   fi
-  for _ in $(seq 50); do xwininfo -root -children 2>/dev/null | grep -q '"VbDSnd.Dll"' || break; sleep 0.1; done
-  xwininfo -root -children 2>/dev/null | grep -q '"VbDSnd.Dll"' && fail "the${kind:+ $kind} box did not close"
+  for _ in $(seq 50); do shown "$box" || break; sleep 0.1; done
+  shown "$box" && fail "the${kind:+ $kind} box did not close"
 }
+
+# shown WINDOW: the window exists and is on the screen (a closed box of the game's own is kept
+# hidden for a while).
+shown() { [ -n "$1" ] && xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
 
 # quit_by_button X Y WHAT: clicks the screen at (X, Y), where the quit button is, and checks that
 # the game ends with exit status 0.
