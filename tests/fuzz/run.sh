@@ -27,7 +27,8 @@ trap 'rm -rf "$scratch"' EXIT
 findings=$build/fuzz-findings
 mkdir -p "$findings"
 
-# Runs one target; writes its summary line to $scratch/NAME.summary.
+# Runs one target; writes its summary line to $scratch/NAME.summary. No single allocation may
+# pass 512 MB (the largest picture allowed decodes to 64 MB), nor the whole run 2 GB.
 run_one() {
   local target=$1 name work status runs added cov line
   name=$(basename "$target")
@@ -35,7 +36,7 @@ run_one() {
   mkdir -p "$work/corpus" "$work/tmp"
   if [ -d "tests/fuzz/corpus/$name" ]; then cp -R "tests/fuzz/corpus/$name/." "$work/corpus/"; fi
   status=0
-  TMPDIR=$work/tmp "$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+  TMPDIR=$work/tmp "$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -malloc_limit_mb=512 \
     -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" >"$work/log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -1)
   added=$(sed -n 's/^stat::new_units_added: *//p' "$work/log" | tail -1)
@@ -55,8 +56,14 @@ run_one() {
   echo "$line" >"$scratch/$name.summary"
 }
 
-targets=("$build"/fuzz/fuzz_*)
-[ -x "${targets[0]}" ] || { echo "no fuzz targets in $build/fuzz" >&2; exit 1; }
+# One target per source file (a program left in the build folder by a removed source is not run).
+targets=()
+for source in tests/fuzz/fuzz_*.cpp; do
+  target=$build/fuzz/$(basename "$source" .cpp)
+  [ -x "$target" ] || { echo "fuzz target $target was not built" >&2; exit 1; }
+  targets+=("$target")
+done
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in tests/fuzz" >&2; exit 1; }
 echo "fuzzing ${#targets[@]} targets for $seconds s each, $jobs at a time"
 running=0
 for target in "${targets[@]}"; do
@@ -73,8 +80,9 @@ failed=0
 for target in "${targets[@]}"; do
   name=$(basename "$target")
   cat "$scratch/$name.summary"
-  if [ -e "$scratch/$name.failure" ]; then failed=1; fi
+  if [ -e "$scratch/$name.failure" ]; then failed=$((failed + 1)); fi
 done
+echo "fuzz: $((${#targets[@]} - failed)) passed, $failed failed"
 if [ "$failed" -ne 0 ]; then
   cat "$scratch"/*.failure >&2
   exit 1

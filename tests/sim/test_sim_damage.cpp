@@ -33,9 +33,11 @@ void Write(const fs::path& path, const Bytes& bytes) {
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The program's folder without its programs: pictures, sounds, music, the stage folders.
+// The program's folder without its programs: pictures, sounds, music, the stage folders. Its
+// path has a blank and non-ASCII letters in it.
 fs::path FreshProgramFolder() {
-  const fs::path folder = fs::path(WriteScratchFile("folder", "")).replace_extension(".dir");
+  const fs::path folder =
+      fs::path(WriteScratchFile("folder", "")).replace_extension(".dir") / "ゲーム フォルダ";
   fs::create_directories(folder);
   for (const fs::directory_entry& entry : fs::directory_iterator(BELLFIRE_BIN_DIR)) {
     const fs::path name = entry.path().filename();
@@ -269,7 +271,7 @@ TEST(SimDamagedFiles, EachKindOfDamageHasItsOutcome) {
     } else {
       EXPECT_EQ(Silent(c.run, result), c.silent);
     }
-    fs::remove_all(folder);
+    fs::remove_all(folder.parent_path());
   }
 }
 
