@@ -14,10 +14,12 @@ packages=(
   fonts-ipafont-gothic timgm6mb-soundfont
 )
 if [ "$mode" = test ]; then
-  # The smoke test of the real window runs under a virtual X server.
-  packages+=(xvfb xdotool imagemagick x11-utils)
-  # The install checks validate the menu entry, the metadata and the man pages.
-  packages+=(desktop-file-utils appstream groff-base)
+  # The smoke test of the real window runs under a virtual X server; SDL's own message box
+  # draws with the X core fonts.
+  packages+=(xvfb xdotool imagemagick x11-utils xfonts-base)
+  # The install checks validate the menu entry, the metadata and the man pages; the package check
+  # has CPack find the libraries the program needs with `file`.
+  packages+=(desktop-file-utils appstream groff-base file)
   # The fullscreen test also runs under a window manager, as on a desktop.
   packages+=(evilwm)
   # The fuzz targets: clang with libFuzzer's runtime (compiler-rt).
@@ -30,9 +32,12 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "$0: installing ${missing[*]} needs root or sudo" >&2; exit 1; }
+    sudo="sudo"
+  fi
   $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -43,7 +48,8 @@ case "$mode" in
     exec ./build/bin/bellfire
     ;;
   test)
-    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBELLFIRE_SANITIZE=ON
+    cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBELLFIRE_SANITIZE=ON \
+      -DBELLFIRE_WERROR=ON
     cmake --build build-test -j "$jobs"
     (cd build-test && ctest --output-on-failure -j "$jobs")
     # Every fuzz target for 20 s: a new crash fails the run.

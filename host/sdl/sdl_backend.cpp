@@ -11,7 +11,9 @@
 
 #include "host/sdl/audio.h"
 #include "host/sdl/controllers.h"
+#include "host/sdl/message_box.h"
 #include "host/sdl/screen.h"
+#include "host/sdl/video_driver.h"
 
 namespace host::sdl {
 
@@ -162,6 +164,7 @@ class SdlBackend : public Backend {
   }
 
   ~SdlBackend() override {
+    ownBox_.reset();
     controllers_.reset();
     audio_.reset();
     screen_.reset();
@@ -210,11 +213,24 @@ class SdlBackend : public Backend {
   }
 
   void MessageBox(const std::string& message, const std::string& title) override {
-    SDL_Window* parent = shown_ != nullptr ? screen_->Window() : nullptr;
-    if (windowless_ || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(),
-                                                message.c_str(), parent) != 0) {
-      std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
+    if (!windowless_) {
+      // SDL's box where the desktop can show it, centred on the screen as the game's window is
+      // (given that window, SDL's X11 box lands off to the side by the window's position).
+      if (!OwnMessageBoxForced() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(),
+                                                             message.c_str(), nullptr) == 0) {
+        return;
+      }
+      // Otherwise the game's own, over its window once that is up, also between two screens.
+      SDL_Window* parent = screen_->Window();
+      if ((SDL_GetWindowFlags(parent) & SDL_WINDOW_SHOWN) == 0) parent = nullptr;
+      const auto repaint = [this] {
+        screen_->Damaged();
+        screen_->Present(shown_);
+      };
+      ownBox_ = std::make_unique<OwnMessageBox>();  // the window of the one before goes now
+      if (ShowOwnMessageBox(*ownBox_, message, title, parent, screen_->Scale(), repaint)) return;
     }
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
   }
 
   void ClockAdvanced(std::int64_t referenceNanos) override {
@@ -360,6 +376,7 @@ class SdlBackend : public Backend {
   bool windowless_ = false;
   std::unique_ptr<Screen> screen_ = std::make_unique<Screen>();
   std::unique_ptr<Audio> audio_;
+  std::unique_ptr<OwnMessageBox> ownBox_;  // the last one shown, closed
   std::unique_ptr<Controllers> controllers_;
   std::bitset<SDL_NUM_SCANCODES> windowKeys_;  // held keys that went to the window, not the screen
   Form* shown_ = nullptr;
@@ -377,6 +394,7 @@ class SdlBackend : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> CreateBackend(std::string& error, const Settings& settings) {
+  if (!ChooseVideoDriver(error)) return nullptr;
   auto backend = std::make_unique<SdlBackend>();
   if (!backend->Start(settings, error)) return nullptr;
   return backend;

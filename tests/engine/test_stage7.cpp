@@ -1,6 +1,7 @@
 // Stage 7: its two kinds on their paths, the faster wave rhythm and the release rule, the barrier,
 // the scenery after the core's fall, the ending and the end of the program.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -209,16 +210,16 @@ TEST_F(Stage7, WaveRhythmAndEntryHeight) {
     EXPECT_EQ(s.Enemy[0][0].EnemyState, Alive);
     EXPECT_EQ(s.Enemy[0][0].EnemyKind, 0);
     EXPECT_EQ(s.Enemy[0][0].EnemyY, s.Group[0].GroupY);
-    std::vector<int> launched = {4};
+    // The frame each member left in, in member order.
+    std::array<int, 4> launched = {4, 0, 0, 0};
+    int count = 1;
     for (int frame = 5; frame <= 16; frame++) {
       Frame();
       for (int m = 1; m < 4; m++) {
-        if (s.Enemy[0][m].EnemyUsedInWave == 1 && launched.size() == static_cast<std::size_t>(m)) {
-          launched.push_back(frame);
-        }
+        if (s.Enemy[0][m].EnemyUsedInWave == 1 && count == m) launched[count++] = frame;
       }
     }
-    EXPECT_EQ(launched, (std::vector<int>{4, 8, 12, 16}));
+    EXPECT_EQ(launched, (std::array<int, 4>{4, 8, 12, 16}));
   }
 }
 

@@ -1,7 +1,9 @@
 // The host layer's own rules: drawing and clipping, files, WAV and MIDI reading, the MCI service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -142,10 +144,13 @@ std::vector<unsigned char> OneStretchMidi(std::uint32_t tempo, std::uint32_t tic
   for (int shift = 21; shift > 0; shift -= 7) track.push_back(0x80 | ((ticks >> shift) & 0x7F));
   track.push_back(ticks & 0x7F);
   for (unsigned char b : {0xFF, 0x2F, 0x00}) track.push_back(b);
-  std::vector<unsigned char> midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 1,
-                                     'M', 'T', 'r', 'k', 0, 0, 0,
-                                     static_cast<unsigned char>(track.size())};
-  midi.insert(midi.end(), track.begin(), track.end());
+  const unsigned char header[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 1,
+                                  'M', 'T', 'r', 'k', 0, 0, 0,
+                                  static_cast<unsigned char>(track.size())};
+  // Made at its full size: GCC 12 takes the growing insert for an overrun.
+  std::vector<unsigned char> midi(sizeof header + track.size());
+  std::copy(std::begin(header), std::end(header), midi.begin());
+  std::copy(track.begin(), track.end(), midi.begin() + sizeof header);
   return midi;
 }
 

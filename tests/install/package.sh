@@ -6,6 +6,9 @@ set -euo pipefail
 cpack=$1
 build=$2
 version=$3
+# The game's files have Japanese names: the archives are written in UTF-8 whatever locale the
+# machine has (a fresh one may have none).
+export LC_ALL=C.UTF-8
 
 source "$(dirname "$0")/scratch.sh"
 

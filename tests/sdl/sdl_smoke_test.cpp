@@ -1,6 +1,7 @@
 // The SDL back end under SDL's dummy drivers: the window's placement and content, keys, game
-// controllers and the quit button reaching the shown form, the clock keeping the reference machine's pace, and the
-// sounds behind the MCI service and the effect wrapper.
+// controllers and the quit button reaching the shown form, the clock keeping the reference
+// machine's pace, the sounds behind the MCI service and the effect wrapper, the game's own message
+// box, and the one-line refusal to start without a display.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/sdl/message_box.h"
 #include "host/sdl/sdl_backend.h"
 #include "tests/sdl/sdl_events.h"
 
@@ -564,18 +566,260 @@ TEST_F(SdlBackend, MusicPlaysWaveAndMidiFilesAndStops) {
   music.Close();
 }
 
-TEST(SdlBackendWithoutDisplay, SaysWhyItCannotStart) {
-  const char* display = std::getenv("DISPLAY");
-  const std::string saved = display != nullptr ? display : "";
-  unsetenv("DISPLAY");
-  setenv("SDL_VIDEODRIVER", "x11", 1);
+const char kNoSound[] = "Direct Soundインターフェースが作成できません。";
+
+std::vector<Uint32> ReadWindow(SDL_Window* window) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  std::vector<Uint32> pixels(static_cast<std::size_t>(w) * h);
+  SDL_RenderReadPixels(SDL_GetRenderer(window), nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(),
+                       w * 4);
+  for (Uint32& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+// Pixels of `rect` darker than mid-grey: text drawn there.
+int DarkPixels(const std::vector<Uint32>& pixels, int width, const SDL_Rect& rect) {
+  int dark = 0;
+  for (int y = rect.y; y < rect.y + rect.h; ++y) {
+    for (int x = rect.x; x < rect.x + rect.w; ++x) {
+      const Uint32 p = pixels[static_cast<std::size_t>(y) * width + x];
+      if (((p >> 16) & 0xFF) < 128 && ((p >> 8) & 0xFF) < 128 && (p & 0xFF) < 128) ++dark;
+    }
+  }
+  return dark;
+}
+
+TEST_F(SdlBackend, OwnMessageBoxShowsTheTitleASignTheMessageAndOkOverTheGame) {
+  SDL_Window* game = GameWindow();
+  ASSERT_NE(game, nullptr);
+  host::sdl::OwnMessageBox box;
   std::string error;
-  auto backend = host::sdl::CreateBackend(error);
-  EXPECT_EQ(backend, nullptr);
-  EXPECT_EQ(error.rfind("cannot open a display: ", 0), 0u) << error;
-  backend.reset();
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  if (display != nullptr) setenv("DISPLAY", saved.c_str(), 1);
+  ASSERT_TRUE(box.Open(kNoSound, "VbDSnd.Dll", game, 1, error)) << error;
+  EXPECT_STREQ(SDL_GetWindowTitle(box.Window()), "VbDSnd.Dll");
+  int w = 0, h = 0, x = 0, y = 0, gx = 0, gy = 0;
+  SDL_GetWindowSize(box.Window(), &w, &h);
+  SDL_GetWindowPosition(box.Window(), &x, &y);
+  SDL_GetWindowPosition(game, &gx, &gy);
+  EXPECT_EQ(x + w / 2, gx + 300) << "centred over the game's window";
+  EXPECT_NEAR(y + h / 2, gy + 256, 1);
+
+  box.Draw();
+  const std::vector<Uint32> pixels = ReadWindow(box.Window());
+  auto at = [&](int px, int py) { return pixels[static_cast<std::size_t>(py) * w + px]; };
+  const SDL_Rect sign = box.Sign(), text = box.Text(), ok = box.OkButton();
+  EXPECT_EQ(at(sign.x + sign.w / 4, sign.y + sign.h * 3 / 4), Rgb(255, 204, 0)) << "yellow sign";
+  EXPECT_EQ(at(sign.x + sign.w / 2, sign.y + sign.h / 2), Rgb(0, 0, 0)) << "its mark";
+  EXPECT_EQ(at(sign.x + 1, sign.y + 1), Rgb(240, 240, 240)) << "on the box's face";
+  // The whole message on one line in the game's 9 pt font, beside the sign, inside the box.
+  EXPECT_GT(text.w, 200);
+  EXPECT_LT(text.h, 24);
+  EXPECT_GE(text.x, sign.x + sign.w);
+  EXPECT_LE(text.x + text.w, w);
+  EXPECT_GT(DarkPixels(pixels, w, text), 200) << "the message is drawn";
+  // OK below, centred, with its caption.
+  EXPECT_GT(ok.y, text.y + text.h);
+  EXPECT_NEAR(ok.x + ok.w / 2, w / 2, 1);
+  EXPECT_LE(ok.y + ok.h, h);
+  const SDL_Rect caption{ok.x + 4, ok.y + 4, ok.w - 8, ok.h - 8};
+  EXPECT_GT(DarkPixels(pixels, w, caption), 20) << "OK";
+}
+
+SDL_Event MouseIn(Uint32 type, SDL_Window* window, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.windowID = SDL_GetWindowID(window);
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = SDL_BUTTON_LMASK;
+  } else {
+    e = Mouse(type, x, y);
+    e.button.windowID = SDL_GetWindowID(window);
+  }
+  return e;
+}
+
+TEST_F(SdlBackend, OwnMessageBoxClosesOnEnterSpaceEscapeOrAClickOnOk) {
+  struct Case {
+    const char* what;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"Enter", true},
+      {"keypad Enter", true},
+      {"Space", true},
+      {"Escape", true},
+      {"Space still held from the game (a repeat)", false},
+      {"another key", false},
+      {"Enter released (pressed before the box)", false},
+      {"click on OK", true},
+      {"pressed on OK, dragged off and released", false},
+      {"pressed beside OK, released on it", false},
+      {"closed by the desktop", true},
+      // Space still down from the game as the box opens: SDL lets go of it as the game's window
+      // loses the focus and presses it again as the box gains it.
+      {"held Space pressed again by SDL", false},
+      {"held Space released in the box and pressed", true},
+      {"held Space released in the game's window, which kept the focus, and pressed", true},
+      {"held Space, Enter pressed", true},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.what;
+    Uint8 keys[SDL_NUM_SCANCODES] = {};
+    if (what.rfind("held Space", 0) == 0) keys[SDL_SCANCODE_SPACE] = 1;
+    host::sdl::OwnMessageBox box;
+    std::string error;
+    ASSERT_TRUE(box.Open(kNoSound, "VbDSnd.Dll", nullptr, 1, error, keys)) << error;
+    SDL_Window* window = box.Window();
+    const SDL_Rect ok = box.OkButton();
+    const int okX = ok.x + ok.w / 2, okY = ok.y + ok.h / 2;
+    std::vector<SDL_Event> events;
+    if (what == "Enter") events = {Key(SDL_KEYDOWN, SDLK_RETURN)};
+    if (what == "keypad Enter") events = {Key(SDL_KEYDOWN, SDLK_KP_ENTER)};
+    if (what == "Space") events = {Key(SDL_KEYDOWN, SDLK_SPACE)};
+    if (what == "Escape") events = {Key(SDL_KEYDOWN, SDLK_ESCAPE)};
+    if (what.rfind("Space still", 0) == 0) events = {Key(SDL_KEYDOWN, SDLK_SPACE, 1)};
+    if (what == "another key") events = {Key(SDL_KEYDOWN, SDLK_a), Key(SDL_KEYUP, SDLK_a)};
+    if (what.rfind("Enter released", 0) == 0) events = {Key(SDL_KEYUP, SDLK_RETURN)};
+    if (what == "click on OK") {
+      events = {MouseIn(SDL_MOUSEBUTTONDOWN, window, okX, okY),
+                MouseIn(SDL_MOUSEBUTTONUP, window, okX, okY)};
+    }
+    if (what.rfind("pressed on OK", 0) == 0) {
+      events = {MouseIn(SDL_MOUSEBUTTONDOWN, window, okX, okY),
+                MouseIn(SDL_MOUSEMOTION, window, okX, ok.y - 5),
+                MouseIn(SDL_MOUSEBUTTONUP, window, okX, ok.y - 5)};
+    }
+    if (what.rfind("pressed beside", 0) == 0) {
+      events = {MouseIn(SDL_MOUSEBUTTONDOWN, window, ok.x - 5, okY),
+                MouseIn(SDL_MOUSEBUTTONUP, window, okX, okY)};
+    }
+    if (what == "closed by the desktop") {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.windowID = SDL_GetWindowID(window);
+      e.window.event = SDL_WINDOWEVENT_CLOSE;
+      events = {e};
+    }
+    // Each event with the window that has the keyboard focus as it is handled.
+    std::vector<SDL_Window*> focus(events.size(), window);
+    if (keys[SDL_SCANCODE_SPACE] != 0) {
+      SDL_Window* game = GameWindow();
+      auto in = [](SDL_Event e, SDL_Window* w) {
+        e.key.windowID = SDL_GetWindowID(w);
+        return e;
+      };
+      const SDL_Event up = Key(SDL_KEYUP, SDLK_SPACE), down = Key(SDL_KEYDOWN, SDLK_SPACE);
+      events = {in(up, game), in(down, window)};
+      focus = {window, window};
+      if (what.find("released in the box") != std::string::npos) {
+        events.insert(events.end(), {in(up, window), in(down, window)});
+        focus.insert(focus.end(), {window, window});
+      }
+      if (what.find("kept the focus") != std::string::npos) {
+        events = {in(up, game), in(down, game)};
+        focus = {game, game};
+      }
+      if (what.find("Enter") != std::string::npos) {
+        events.push_back(in(Key(SDL_KEYDOWN, SDLK_RETURN), window));
+        focus.push_back(window);
+      }
+    }
+    ASSERT_FALSE(events.empty()) << c.what;
+    bool closed = false;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      const auto reaction = box.Handle(events[i], focus[i]);
+      closed = closed || reaction == host::sdl::OwnMessageBox::Reaction::Close;
+    }
+    EXPECT_EQ(closed, c.closes) << c.what;
+  }
+}
+
+bool Shown(const host::sdl::OwnMessageBox& box) {
+  return (SDL_GetWindowFlags(box.Window()) & SDL_WINDOW_SHOWN) != 0;
+}
+
+// Everything queued for the shown form (one pump may stop short of events queued during it).
+void PumpAll(host::Backend& backend, host::Form& form) {
+  for (int i = 0; i < 4; ++i) backend.PumpEvents(&form);
+}
+
+TEST_F(SdlBackend, OwnMessageBoxIsModalUntilClosed) {
+  // What the player does while the box is up goes to the box: the game sees none of it.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  for (SDL_Event e : {Key(SDL_KEYDOWN, SDLK_LEFT), Key(SDL_KEYDOWN, SDLK_ESCAPE)}) {
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  }
+  {
+    host::sdl::OwnMessageBox box;
+    EXPECT_TRUE(
+        host::sdl::ShowOwnMessageBox(box, kNoSound, "VbDSnd.Dll", GameWindow(), 1, nullptr));
+    EXPECT_FALSE(Shown(box));
+  }
+  form_.log.clear();
+  PumpAll(*backend_, form_);
+  EXPECT_EQ(form_.log, std::vector<std::string>{});
+
+  // A request to end the program (a signal) closes the box and is left for the game.
+  SDL_Event quit = Quit();
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  {
+    host::sdl::OwnMessageBox box;
+    EXPECT_TRUE(
+        host::sdl::ShowOwnMessageBox(box, kNoSound, "VbDSnd.Dll", GameWindow(), 1, nullptr));
+    EXPECT_FALSE(Shown(box));
+  }
+  PumpAll(*backend_, form_);
+  EXPECT_EQ(form_.log, std::vector<std::string>{"click"});
+}
+
+// Starting without a display: one line that names what is missing, and no back end.
+TEST(SdlBackendWithoutDisplay, SaysWhyItCannotStart) {
+  const char* names[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+  std::string saved[3];
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* value = std::getenv(names[i]);
+    had[i] = value != nullptr;
+    saved[i] = had[i] ? value : "";
+  }
+  // A display number with no server behind it.
+  int silent = 77;
+  while (std::FILE* f = std::fopen(("/tmp/.X11-unix/X" + std::to_string(silent)).c_str(), "r")) {
+    std::fclose(f);
+    ++silent;
+  }
+  const std::string silentDisplay = ":" + std::to_string(silent);
+  struct Case {
+    const char* driver;   // SDL_VIDEODRIVER, or null
+    const char* display;  // DISPLAY, or null
+    const char* wayland;  // WAYLAND_DISPLAY, or null
+    std::string says;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {nullptr, silentDisplay.c_str(), nullptr,
+       "the X display " + silentDisplay + " does not answer"},
+      {"x11", nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    const char* values[] = {c.driver, c.display, c.wayland};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i] != nullptr) setenv(names[i], values[i], 1);
+      else unsetenv(names[i]);
+    }
+    std::string error;
+    auto backend = host::sdl::CreateBackend(error);
+    EXPECT_EQ(backend, nullptr) << error;
+    EXPECT_EQ(error.rfind("cannot open a display: " + c.says, 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (had[i]) setenv(names[i], saved[i].c_str(), 1);
+    else unsetenv(names[i]);
+  }
 }
 
 }  // namespace

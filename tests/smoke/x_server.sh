@@ -1,29 +1,43 @@
 # Sourced by the tests of the real program: a virtual X server and the game's window in it.
 # The caller defines fail().
 
-# start_x_server FIRST SIZE: an Xvfb on the first free display from :FIRST on, of SIZE
-# (WIDTHxHEIGHT); sets xvfb (its process) and DISPLAY.
+# start_x_server FIRST SIZE [XVFB-OPTION...]: an Xvfb on the first free display from :FIRST on, of
+# SIZE (WIDTHxHEIGHT); sets xvfb (its process) and DISPLAY. BELLFIRE_SMOKE_DISPLAYS=FIRST-LAST: the
+# display numbers it may take instead.
 start_x_server() {
-  local display=""
-  for n in $(seq "$1" $(($1 + 50))); do
+  local first=$1 last=$(($1 + 50)) size=$2 display=""
+  shift 2
+  if [ -n "${BELLFIRE_SMOKE_DISPLAYS:-}" ]; then
+    first=${BELLFIRE_SMOKE_DISPLAYS%-*}
+    last=${BELLFIRE_SMOKE_DISPLAYS#*-}
+  fi
+  for n in $(seq "$first" "$last"); do
     [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }
   done
   [ -n "$display" ] || fail "no free display"
-  Xvfb "$display" -screen 0 "$2x24" -nolisten tcp >/dev/null 2>&1 &
+  # -noreset: the server stays as it is when its last client (a probe of these scripts) leaves.
+  Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp -noreset "$@" >/dev/null 2>&1 &
   xvfb=$!
   export DISPLAY=$display
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
 }
 
+stop_x_server() {
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  xvfb=""
+}
+
 # start_game BIN [OPTION...]: starts the game and waits for its window and its title screen; sets
-# game (its process) and window.
+# game (its process, and the process group it leads: SDL's message box runs in a child process,
+# which `kill -- -$game` ends with it) and window.
 start_game() {
   local bin=$1
   shift
   # The display's own libraries (some loaded and unloaded by name) keep memory to the end, so the
   # leak check is left to the tests of our own code.
-  ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$bin/bellfire" "$@" &
+  ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy setsid "$bin/bellfire" "$@" &
   game=$!
   window=""
   for _ in $(seq 100); do
@@ -35,19 +49,48 @@ start_game() {
   sleep 2  # the speed measurement plays one second of sound first
 }
 
-# close_sound_warning: without a sound device each stage warns once in a box; closes it as a
-# player would (Return).
+# close_sound_warning [KIND [KEY]]: without a sound device each stage warns once in a box; closes
+# it as a player would, with KEY (default Return; click: a click on OK), and waits for it to go.
+# KIND: the box expected, sdl (SDL's own) or own (the game's own box, whose yellow warning sign
+# is at (20,36)); without it, either.
 close_sound_warning() {
-  local box=""
+  local kind=${1:-} key=${2:-Return} box="" sign=""
   for _ in $(seq 100); do
-    box=$(xwininfo -root -children 2>/dev/null | awk '/"VbDSnd.Dll"/ {print $1; exit}')
+    for box in $(xwininfo -root -children 2>/dev/null | awk '/"VbDSnd.Dll"/ {print $1}') ""; do
+      shown "$box" && break
+    done
     [ -n "$box" ] && break
     sleep 0.1
   done
-  [ -n "$box" ] || fail "no warning box about the missing sound device"
-  xdotool windowfocus --sync "$box" 2>/dev/null || true
-  xdotool key --window "$box" Return
+  [ -n "$box" ] || fail "no warning box about the missing sound device${kind:+ ($kind)}"
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$box")"
+  if [ -n "$kind" ]; then
+    for _ in $(seq 50); do
+      sign=$(import -window root -crop "1x1+$((X + 20))+$((Y + 36))" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}')
+      # Drawn: the sign of the game's own box, or anything but black.
+      { [ "$kind" = own ] && [ "$sign" = "#FFCC00" ]; } || { [ "$kind" = sdl ] && [ "$sign" != "#000000" ]; } && break
+      sleep 0.1
+    done
+    if [ "$kind" = own ]; then
+      [ "$sign" = "#FFCC00" ] || fail "the game's own box (${WIDTH}x${HEIGHT}) has no warning sign ($sign)"
+    else
+      [ "$sign" != "#FFCC00" ] || fail "SDL's box was not shown: the game's own stood in for it"
+    fi
+  fi
+  if [ "$key" = click ]; then
+    xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 23)) click 1 2>/dev/null
+  else
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key --window "$box" "$key" 2>/dev/null
+  fi
+  for _ in $(seq 50); do shown "$box" || break; sleep 0.1; done
+  shown "$box" && fail "the${kind:+ $kind} box did not close"
 }
+
+# shown WINDOW: the window exists and is on the screen (a closed box of the game's own is kept
+# hidden for a while).
+shown() { [ -n "$1" ] && xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
 
 # quit_by_button X Y WHAT: clicks the screen at (X, Y), where the quit button is, and checks that
 # the game ends with exit status 0.
