@@ -52,16 +52,10 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "bench: $*" >&2; exit 1; }
 
-if [ -z "$display" ]; then
-  for n in $(seq 200 299); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }
-  done
-fi
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
-xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start on $display"
+# shellcheck source=../smoke/x_server.sh
+. "$here/../smoke/x_server.sh"
+[ -n "$display" ] && BELLFIRE_SMOKE_DISPLAYS=${display#:}-${display#:}
+start_x_server 200 1024x768
 
 for _ in $(seq "$load"); do yes >/dev/null & busy+=($!); done
 
@@ -101,13 +95,7 @@ launched=$(now_ns)
 BELLFIRE_FRAME_LOG=$log "$bin/bellfire" >"$work/out.txt" 2>&1 &
 game=$!
 
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --pid "$game" 2>/dev/null | tail -n 1)
-  [ -n "$window" ] && break
-  sleep 0.05
-done
-[ -n "$window" ] || fail "no window appeared"
+wait_for_window "$game"
 
 # The title: after the calibration second, 5 s of doing nothing.
 sleep 2

@@ -39,14 +39,19 @@ start_game() {
   # leak check is left to the tests of our own code.
   ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy setsid "$bin/bellfire" "$@" &
   game=$!
+  wait_for_window "$game"
+  sleep 2  # the speed measurement plays one second of sound first
+}
+
+# wait_for_window PID: waits (up to 10 s) for the window of the game running as PID; sets window.
+wait_for_window() {
   window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --pid "$game" 2>/dev/null | tail -n 1)
+  for _ in $(seq 200); do
+    window=$(xdotool search --pid "$1" 2>/dev/null | tail -n 1)
     [ -n "$window" ] && break
-    sleep 0.1
+    sleep 0.05
   done
   [ -n "$window" ] || fail "no window appeared"
-  sleep 2  # the speed measurement plays one second of sound first
 }
 
 # close_sound_warning [KIND [KEY]]: without a sound device each stage warns once in a box; closes
