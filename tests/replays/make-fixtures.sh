@@ -23,6 +23,9 @@ record title-stage1 --seed 101 --keys "$keys/title-stage1.keys" --frames 700
 # The last ship lost and the game continued with Enter.
 record stage2-continue --screen 2 --seed 202 --set PlayerY=400 --set Lives=1 --set Energy=0 --keys "$keys/continue.keys" --frames 400
 # Stages entered directly start with the ship at the bottom of the playfield (--set PlayerY=400).
+# Both bosses of stage 1 fought to the hand-over by a ship that stands still and fires: the bosses
+# stay inside their roaming box all the way.
+record stage1-boss-fight --screen 1 --seed 5 --set PlayerY=400 --set Lives=1000 --set StageClock=2900 --keys "$keys/fire.keys" --frames 3900
 # The boss phase: the boss music starts, the first boss comes.
 record stage3-boss --screen 3 --seed 303 --set PlayerY=400 --set StageClock=2900 --keys "$keys/patrol.keys" --frames 400
 # The end of stage 4 hands over to stage 5.
