@@ -4,7 +4,18 @@
 
 #include <SDL.h>
 
+#include "host/host.h"
+
 namespace sdl_test {
+
+// The quit button where every screen has it: 25 × 41 at the top right of the playfield.
+inline void PlaceQuitButton(host::CommandButton& quit) {
+  quit.Left = 570;
+  quit.Top = 0;
+  quit.Width = 25;
+  quit.Height = 41;
+  quit.Caption = "終了";
+}
 
 inline SDL_Event Key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0, Uint16 mod = KMOD_NONE) {
   SDL_Event e{};

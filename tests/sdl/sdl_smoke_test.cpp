@@ -53,11 +53,7 @@ class TestForm : public host::Form {
     score.Width = 177;
     score.Height = 33;
     score.Caption = "12345";
-    quit.Left = 570;
-    quit.Top = 0;
-    quit.Width = 25;
-    quit.Height = 41;
-    quit.Caption = "終了";
+    sdl_test::PlaceQuitButton(quit);
     AddPictureBox(playfield);
     AddPictureBox(sprite);
     AddButton(quit, &playfield);

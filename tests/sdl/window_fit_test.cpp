@@ -26,11 +26,7 @@ class TestForm : public host::Form {
       for (int x = 0; x < 600; ++x) playfield.Image.Row(y)[x] = Rgb(x % 256, y % 256, 77);
     }
     playfield.SizeToPicture();
-    quit.Left = 570;
-    quit.Top = 0;
-    quit.Width = 25;
-    quit.Height = 41;
-    quit.Caption = "終了";
+    sdl_test::PlaceQuitButton(quit);
     AddPictureBox(playfield);
     AddButton(quit, &playfield);
   }
