@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
@@ -42,14 +43,34 @@ class Audio : public MusicOutput {
   void FreeAllEffects();
 
  private:
+  // The effect buffers are slots of a pool that keep their storage when freed: the game frees
+  // and makes a buffer again from the same file for every shot, hit and explosion, and a slot
+  // freed that held the same sound is taken again without converting it anew. Storage only grows,
+  // when a slot is given a larger sound than it held before.
   struct Effect {
-    Mix_Chunk* chunk = nullptr;
-    std::unique_ptr<Uint8[]> samples;  // in the mixer's format; the chunk points into it
-    int channel = -1;                  // the channel it last played on
+    bool inUse = false;
+    Mix_Chunk chunk{};  // points into `samples`, which it does not own (allocated is 0)
+    int channel = -1;   // the channel it last played on
+    // The sound as it came, to know it again.
+    int sourceChannels = 0;
+    int sourceRate = 0;
+    int sourceBits = 0;
+    std::size_t sourceBytes = 0;
+    std::unique_ptr<Uint8[]> source;
+    std::size_t sourceRoom = 0;
+    // In the mixer's format; the converter works in place, in room for len_mult times the sound.
+    std::unique_ptr<Uint8[]> samples;
+    std::size_t samplesRoom = 0;
+    unsigned long lastUse = 0;  // 0: never held a sound
   };
   static constexpr int kMaxEffects = 64;
   static constexpr int kChannels = 16;
 
+  // A free slot for `sound`: one that held the same sound (the chunk is then ready), else the one
+  // least recently used, taking slots that have storage before new ones. Null when all are in use.
+  Effect* FreeSlotFor(const WavSound& sound, std::size_t bytes, bool& same);
+  // Converts `sound` into `effect`'s storage; false when it cannot be made.
+  bool Convert(Effect& effect, const WavSound& sound, std::size_t bytes);
   Effect* Find(long buffer);
   // The mixer's music hook: the MIDI piece, rendered as it plays.
   static void RenderMidi(void* audio, Uint8* stream, int bytes);
@@ -88,6 +109,7 @@ class Audio : public MusicOutput {
   void AwaitSynth();
   float limiterGain_ = 1.0f;  // the audio thread's own
   std::array<Effect, kMaxEffects> effects_{};
+  unsigned long uses_ = 0;
 };
 
 }  // namespace host::sdl
