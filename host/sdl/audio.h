@@ -19,8 +19,9 @@ class MidiSynth;
 
 class Audio : public MusicOutput {
  public:
-  // Opens the mixer on the default audio driver. Without a sound device nothing is opened: the MCI
-  // service keeps the music's time by itself, and effects report no device.
+  // Opens the mixer on the default audio driver. Without a sound device nothing is opened, and on
+  // SDL's dummy and disk drivers (which make no sound) effects report no device: the MCI service
+  // keeps the music's time by itself either way.
   Audio();
   ~Audio() override;
   Audio(const Audio&) = delete;
