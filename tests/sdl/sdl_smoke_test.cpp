@@ -226,6 +226,13 @@ TEST_F(SdlBackend, ShowsTheFirstPictureOnceTheFormIsSetUp) {
 
 TEST_F(SdlBackend, ShowsEachFrameThatChangedAndEveryStepOfALoopThatDoesNotPump) {
   auto wait = [](std::int64_t nanos) { Advance(nanos); };
+  // A stage frame's pause before its pump. On a busy machine the clock may run late and then not
+  // sleep at all, which would bring two pumps closer than the shortest present interval; the real
+  // sleep keeps them a frame apart as on a player's machine.
+  auto framePause = [&] {
+    wait(15 * kMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(11));
+  };
   CatchUp();
   int colour = 0;
   auto draw = [&] { form_.playfield.Image.FillBox(0, 0, 9, 9, Rgb(0, 0, ++colour)); };
@@ -235,7 +242,7 @@ TEST_F(SdlBackend, ShowsEachFrameThatChangedAndEveryStepOfALoopThatDoesNotPump) 
   // Stage frames: one frame pause between two pumps, a picture shown at each pump.
   for (int frame = 0; frame < 5; ++frame) {
     draw();
-    wait(15 * kMs);
+    framePause();
     backend_->PumpEvents(&form_);
   }
   EXPECT_EQ(NewFrames(), std::vector<std::string>(5, "pump"));
@@ -263,7 +270,7 @@ TEST_F(SdlBackend, ShowsEachFrameThatChangedAndEveryStepOfALoopThatDoesNotPump) 
   };
   for (const Change& change : changes) {
     change.make();
-    wait(15 * kMs);
+    framePause();
     backend_->PumpEvents(&form_);
     EXPECT_EQ(NewFrames().size(), 1u) << change.what;
     int w = 0, h = 0;
