@@ -3,8 +3,7 @@
 // back end recording each frame's commands the way the simulator does. The one exception is the
 // frame that opens the boss theme, once a stage: opening a music file reads and parses all of it
 // (and the real back end loads it into its synthesiser). Allocations are counted at malloc
-// (operator new goes through it): through the sanitizers' allocator hooks in a sanitizer build,
-// by taking the place of glibc's malloc family otherwise.
+// (tests/support/allocation_counter.h).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,63 +18,8 @@
 #include "platform/input.h"
 #include "platform/sound.h"
 #include "shell/screens.h"
+#include "tests/support/allocation_counter.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-#define BELLFIRE_COUNT_WITH_HOOKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BELLFIRE_COUNT_WITH_HOOKS 1
-#endif
-#endif
-
-#ifdef BELLFIRE_COUNT_WITH_HOOKS
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*malloc_hook)(const volatile void*, std::size_t), void (*free_hook)(const volatile void*));
-
-namespace {
-void CountMalloc(const volatile void*, std::size_t) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-}
-void IgnoreFree(const volatile void*) {}
-const bool g_hooked = __sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree) != 0;
-}  // namespace
-#else
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* p, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-
-void* malloc(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(count, size);
-}
-void* realloc(void* p, std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, size);
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  *out = __libc_memalign(alignment, size);
-  return *out != nullptr ? 0 : 12;  // ENOMEM
-}
-}
-namespace {
-const bool g_hooked = true;
-}  // namespace
-#endif
 
 namespace bellfire::testing {
 namespace {
@@ -85,13 +29,7 @@ constexpr long kFirstCountedFrame = 100;
 class FrameAllocations : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    // The counter sees malloc and operator new.
-    ASSERT_TRUE(g_hooked);
-    void* (*volatile allocate)(std::size_t) = std::malloc;
-    const long before = g_allocations.load();
-    std::free(allocate(24));
-    delete new std::string(100, 'x');
-    ASSERT_EQ(g_allocations.load() - before, 3);
+    ASSERT_TRUE(AllocationCounterWorks());
     host::SetProgramFolder(BELLFIRE_BIN_DIR);
     host::Install(&backend);
     host::ResetHostState();
@@ -135,9 +73,9 @@ TEST_P(FrameAllocations, NoStageFrameAllocates) {
     stage.Input.MoveX = (frame / 40) % 2 == 0 ? 1 : -1;
     stage.Input.MoveY = (frame / 150) % 3 == 0 ? -1 : ((frame / 150) % 3 == 1 ? 1 : 0);
     if (game.Lives < 3) game.Lives = 5;
-    const long before = g_allocations.load();
+    const long before = AllocationCount();
     const bool running = stage.RunFrame();
-    const long made = g_allocations.load() - before;
+    const long made = AllocationCount() - before;
     bool opensMusic = false;
     for (const std::string& command : backend.mci) opensMusic |= command.rfind("Open ", 0) == 0;
     if (frame >= kFirstCountedFrame) {
@@ -176,12 +114,12 @@ TEST_F(FrameAllocations, NoTitlePassAllocates) {
   long atFirst = 0;
   long last = 0;
   backend.afterPump = [&](long pass) {
-    if (pass == kFirstCountedFrame) atFirst = g_allocations.load();
+    if (pass == kFirstCountedFrame) atFirst = AllocationCount();
     last = pass;
     backend.ClearRecords();
   };
   const ScreenId next = screens->Create(ScreenId::Form1).Form_Load();
-  const long counted = g_allocations.load() - atFirst;
+  const long counted = AllocationCount() - atFirst;
   backend.afterPump = nullptr;
   EXPECT_EQ(next, ScreenId::End);
   EXPECT_EQ(last, 6000);

@@ -1,9 +1,7 @@
 // The real back end's sound effects in steady state: the game frees, makes again and plays an
 // effect buffer for every shot, hit and explosion, and once each of its five effects has been
 // heard, none of that allocates. Played on SDL's disk driver (into /dev/null), so that the mixer
-// really runs. Allocations are counted at malloc (operator new goes through it): through the
-// sanitizers' allocator hooks in a sanitizer build, by taking the place of glibc's malloc family
-// otherwise.
+// really runs. Allocations are counted at malloc (tests/support/allocation_counter.h).
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -22,63 +20,11 @@
 
 #include "host/common/wav.h"
 #include "host/sdl/audio.h"
+#include "tests/support/allocation_counter.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
+using bellfire::testing::AllocationCount;
+using bellfire::testing::AllocationCounterWorks;
 
-#if defined(__SANITIZE_ADDRESS__)
-#define BELLFIRE_COUNT_WITH_HOOKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BELLFIRE_COUNT_WITH_HOOKS 1
-#endif
-#endif
-
-#ifdef BELLFIRE_COUNT_WITH_HOOKS
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*malloc_hook)(const volatile void*, std::size_t), void (*free_hook)(const volatile void*));
-
-namespace {
-void CountMalloc(const volatile void*, std::size_t) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-}
-void IgnoreFree(const volatile void*) {}
-const bool g_hooked = __sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree) != 0;
-}  // namespace
-#else
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* p, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-
-void* malloc(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(count, size);
-}
-void* realloc(void* p, std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, size);
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  *out = __libc_memalign(alignment, size);
-  return *out != nullptr ? 0 : 12;  // ENOMEM
-}
-}
-namespace {
-const bool g_hooked = true;
-}  // namespace
-#endif
 
 namespace {
 
@@ -96,13 +42,7 @@ std::vector<unsigned char> ReadImage(const std::string& path) {
 class SdlEffects : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The counter sees malloc and operator new.
-    ASSERT_TRUE(g_hooked);
-    void* (*volatile allocate)(std::size_t) = std::malloc;
-    const long before = g_allocations.load();
-    std::free(allocate(24));
-    delete new std::string(100, 'x');
-    ASSERT_EQ(g_allocations.load() - before, 3);
+    ASSERT_TRUE(AllocationCounterWorks());
 
     for (std::size_t i = 0; i < kFiles.size(); ++i) {
       images_[i] = ReadImage(std::string(BELLFIRE_BIN_DIR) + "/" + kFiles[i]);
@@ -147,9 +87,9 @@ TEST_F(SdlEffects, PlayingAnEffectAgainAllocatesNothing) {
   long made = 0;
   long playing = 0;
   for (int round = 0; round < 200; ++round) {
-    const long before = g_allocations.load();
+    const long before = AllocationCount();
     PlayAll();
-    made += g_allocations.load() - before;
+    made += AllocationCount() - before;
     playing += Mix_Playing(-1);
     if (round % 20 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
