@@ -9,9 +9,24 @@
 
 namespace host::sdl {
 
-// What a player can ask of the window on the command line.
+// How the picture fills a window larger or smaller than it.
+enum class Scale {
+  Integer,  // the largest whole factor that fits (crisp pixels); scaled down below 1x
+  Fit,      // the largest size that keeps the aspect: sharp up to a whole factor, then smooth
+};
+
+enum class Language { Japanese, English };
+
+// What a player can ask of the window and the sound, from the settings file and the command
+// line. The defaults play the game exactly as it always was.
 struct Settings {
-  bool fullscreen = false;  // start in desktop fullscreen
+  bool fullscreen = false;        // start in desktop fullscreen
+  Scale scale = Scale::Integer;
+  bool pauseOnFocusLoss = true;   // losing the focus pauses; a key resumes after it returns
+  bool taskbar = true;            // listed in the task bar and Alt+Tab (false: the unlisted window)
+  int musicVolume = 100;          // 0..100
+  int effectsVolume = 100;        // 0..100
+  Language language = Language::Japanese;
 };
 
 // Null (with a one-line reason in `error`) when no display can be opened.
