@@ -18,8 +18,8 @@ if [ "$mode" = test ]; then
   # draws with the X core fonts.
   packages+=(xvfb xdotool imagemagick x11-utils xfonts-base)
   # The install checks validate the menu entry, the metadata and the man pages; the package check
-  # has CPack find the libraries the program needs with `file`.
-  packages+=(desktop-file-utils appstream groff-base file)
+  # has CPack find the libraries the program needs with `file`, and lintian checks the package.
+  packages+=(desktop-file-utils appstream groff-base file lintian)
   # The fullscreen test also runs under a window manager, as on a desktop.
   packages+=(evilwm)
   # The fuzz targets: clang with libFuzzer's runtime (compiler-rt).

@@ -35,7 +35,7 @@ void FramePictures::Show(host::Picture& playfield) {
     const Entry& e = entries_[i];
     if (!e.shown) continue;
     if (e.picture != nullptr) {
-      playfield.BitBlt(*e.picture, e.x1, e.y1);
+      playfield.TransparentBlt(*e.picture, e.x1, e.y1);
     } else {
       playfield.FillBox(e.x1, e.y1, e.x2, e.y2, e.colour);
     }

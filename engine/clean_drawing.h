@@ -6,10 +6,11 @@
 // drawing a stage screen does not touch the playfield during the frame. It notes each picture (a
 // sprite, or a coloured box such as the speed bar) in the frame's table instead and, when the
 // frame's work is done, paints the playfield afresh: black, then the frame's pictures in the order
-// they were drawn. Every picture then shows whole unless a later one covers it. Black boxes draw
-// nothing in that look, since black is the empty playfield; a picture that the frame takes off
-// again on purpose (a missile or bullet that hit, the game-over picture on a continue) is taken
-// out of the table.
+// they were drawn, each without the black around its object (found once, when the picture is
+// loaded), so that a later picture covers an earlier one only where its object lies. Every object
+// then shows whole unless another object covers it. Black boxes draw nothing in that look, since
+// black is the empty playfield; a picture that the frame takes off again on purpose (a missile or
+// bullet that hit, the game-over picture on a continue) is taken out of the table.
 //
 // Nothing the game decides looks at the playfield's pixels, so the game itself runs exactly as it
 // does with the original look.

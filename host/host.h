@@ -51,6 +51,21 @@ class Picture {
   // clipped at this picture's edges.
   void BitBlt(const Picture& source, int x, int y);
 
+  // Copy of the object in `source` alone, with its top-left corner at (x, y): the black that
+  // surrounds the object in its picture is left out, so what lies under it stays (clean drawing).
+  // A picture without a known background (see FindBackground) is copied whole, as by BitBlt.
+  void TransparentBlt(const Picture& source, int x, int y);
+
+  // Finds the picture's background once, when it is loaded: the pixels no brighter than
+  // `kBackgroundLevel` in any channel that join the picture's edge through others like them. Dark
+  // pixels inside the object stay part of it. Drawing into the picture later does not change it.
+  static constexpr int kBackgroundLevel = 40;
+  void FindBackground();
+  // Whether the pixel at (x, y) belongs to the object (everything does before FindBackground).
+  bool IsObject(int x, int y) const {
+    return object_.empty() || object_[static_cast<std::size_t>(y) * width_ + x] != 0;
+  }
+
   // Filled box from the top-left corner (x1, y1) to the bottom-right corner (x2, y2), both
   // included, clipped at the edges. Nothing is filled when the second corner lies left of or above
   // the first (a speed bar longer than its box keeps its red part).
@@ -69,6 +84,7 @@ class Picture {
   int width_ = 0;
   int height_ = 0;
   std::vector<Colour> pixels_;
+  std::vector<std::uint8_t> object_;  // 1 where a pixel is the object's; empty: all of it
   std::uint64_t stamp_ = 0;
 };
 

@@ -120,6 +120,7 @@ bool LoadPicture(const std::string& path, Picture& out, std::string& error) {
     error = "\"" + path + "\": " + why;
     return false;
   }
+  out.FindBackground();
   return true;
 }
 

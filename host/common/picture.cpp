@@ -25,6 +25,7 @@ void Picture::Resize(int width, int height, Colour fill) {
   // The size changes only once the pixels are there: a failed allocation leaves the picture as
   // it was.
   pixels_.assign(static_cast<std::size_t>(w) * h, fill);
+  object_.clear();
   width_ = w;
   height_ = h;
   stamp_ = NextStamp();
@@ -42,6 +43,71 @@ void Picture::BitBlt(const Picture& source, int x, int y) {
   for (long long row = top; row < bottom; ++row) {
     const Colour* from = source.Row(static_cast<int>(row - y)) + (left - x);
     std::copy(from, from + (right - left), RawRow(static_cast<int>(row)) + left);
+  }
+}
+
+void Picture::TransparentBlt(const Picture& source, int x, int y) {
+  if (source.object_.empty()) {
+    BitBlt(source, x, y);
+    return;
+  }
+  const long long left = std::max<long long>(0, x);
+  const long long top = std::max<long long>(0, y);
+  const long long right = std::min<long long>(width_, static_cast<long long>(x) + source.width_);
+  const long long bottom =
+      std::min<long long>(height_, static_cast<long long>(y) + source.height_);
+  if (left >= right || top >= bottom) return;
+  stamp_ = NextStamp();
+  for (long long row = top; row < bottom; ++row) {
+    const std::size_t from = static_cast<std::size_t>(row - y) * source.width_ + (left - x);
+    const Colour* pixel = source.pixels_.data() + from;
+    const std::uint8_t* object = source.object_.data() + from;
+    Colour* to = RawRow(static_cast<int>(row)) + left;
+    for (long long k = 0; k < right - left; ++k) {
+      if (object[k] != 0) to[k] = pixel[k];
+    }
+  }
+}
+
+void Picture::FindBackground() {
+  // 0: background, 1: object, 2: dark but not yet known to join the edge. Sweeps down and up
+  // again carry the background inwards until nothing changes; what stays dark is the object's.
+  constexpr std::uint8_t kBackground = 0, kObject = 1, kDark = 2;
+  auto dark = [](Colour c) {
+    return ((c >> 16) & 0xFF) <= kBackgroundLevel && ((c >> 8) & 0xFF) <= kBackgroundLevel &&
+           (c & 0xFF) <= kBackgroundLevel;
+  };
+  const int w = width_;
+  const int h = height_;
+  object_.resize(pixels_.size());
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * w + x;
+      const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+      object_[i] = !dark(pixels_[i]) ? kObject : edge ? kBackground : kDark;
+    }
+  }
+  auto joins = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < w && y < h &&
+           object_[static_cast<std::size_t>(y) * w + x] == kBackground;
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        std::uint8_t& m = object_[static_cast<std::size_t>(y) * w + x];
+        if (m == kDark && (joins(x - 1, y) || joins(x, y - 1))) m = kBackground, changed = true;
+      }
+    }
+    for (int y = h - 1; y >= 0; --y) {
+      for (int x = w - 1; x >= 0; --x) {
+        std::uint8_t& m = object_[static_cast<std::size_t>(y) * w + x];
+        if (m == kDark && (joins(x + 1, y) || joins(x, y + 1))) m = kBackground, changed = true;
+      }
+    }
+  }
+  for (std::uint8_t& m : object_) {
+    if (m == kDark) m = kObject;
   }
 }
 

@@ -83,6 +83,7 @@ bool StageFixture::Shows(const host::Picture& picture, int x, int y) const {
       const int fx = x + px;
       const int fy = y + py;
       if (fx < 0 || fy < 0 || fx >= field.Width() || fy >= field.Height()) continue;
+      if (!picture.IsObject(px, py)) continue;
       if (field.At(fx, fy) != picture.At(px, py)) return false;
     }
   }

@@ -60,7 +60,8 @@ class StageFixture : public ::testing::Test {
                   const std::vector<double>& draws);
   // Frames run until member (g, m) is no longer Alive, at most `limit`.
   int UntilGone(int g, int m, int limit);
-  // True when the playfield shows `picture` with its top-left corner at (x, y).
+  // True when the playfield shows the object of `picture` (all of it, when its background is
+  // not known) with its top-left corner at (x, y).
   bool Shows(const host::Picture& picture, int x, int y) const;
 
   host::headless::HeadlessBackend backend;

@@ -34,6 +34,9 @@ struct Case {
   Seen (*cut)(StageScreen& s, GameState& game);
   // Taken off on purpose in this frame: seen in neither look.
   Seen (*gone)(StageScreen& s, GameState& game);
+  // Drawn over `cut` later in the frame: in the clean look only its object covers `cut`, never
+  // the black around it.
+  Seen (*over)(StageScreen& s, GameState& game) = nullptr;
 };
 
 void ShipAt(GameState& game, int x, int y) {
@@ -158,6 +161,53 @@ const Case kCases[] = {
        s.Input.ActionKey = ActionEnter;
      },
      1, nullptr, GameOverPicture},
+    {"stage 3: an enemy bullet's black square cuts into the boss", ScreenId::Form4,
+     [](StageScreen& s, GameState& game) {
+       ShipAt(game, 300, 450);
+       engine::EnemySlot& boss = s.Enemy[0][0];
+       boss.EnemyState = Alive;
+       boss.EnemyKind = BossKind;
+       boss.EnemyX = 300;
+       boss.EnemyY = 150;
+       boss.EnemyHP = 100;
+       boss.EnemyParamA = 1;
+       boss.EnemyParamB = 1;
+       s.Bullet[3] = {1, 310, 160, 0, 1};
+     },
+     1,
+     [](StageScreen& s, GameState&) {
+       const engine::EnemySlot& boss = s.Enemy[0][0];
+       return Seen{&s.Picture16, engine::CInt(boss.EnemyX - 90), engine::CInt(boss.EnemyY - 90)};
+     },
+     nullptr,
+     [](StageScreen& s, GameState&) {
+       return Seen{&s.Picture5, engine::CInt(s.Bullet[3].BulletX - 15),
+                   engine::CInt(s.Bullet[3].BulletY - 15)};
+     }},
+    {"stage 7: an airliner's black rectangle cuts the barrier band", ScreenId::Form8,
+     [](StageScreen& screen, GameState& game) {
+       auto& s = static_cast<stages::Form8&>(screen);
+       ShipAt(game, 300, 450);
+       s.BarrierState = 0;
+       s.BarrierY = 150;
+       s.BarrierScroll = 0;
+       engine::Landmark& mark = s.Landmarks[0];
+       mark.LandmarkX = 270;
+       mark.LandmarkY = 150;
+       mark.LandmarkState = 0;
+       mark.LandmarkHP = 100;
+     },
+     1,
+     [](StageScreen& screen, GameState&) {
+       auto& s = static_cast<stages::Form8&>(screen);
+       // The tile under the airliner's left half.
+       return Seen{&s.Picture16, 240 - s.BarrierScroll, s.BarrierY - 30};
+     },
+     nullptr,
+     [](StageScreen& s, GameState&) {
+       const engine::Landmark& mark = s.Landmarks[0];
+       return Seen{&s.Picture6, mark.LandmarkX - 60, mark.LandmarkY - 60};
+     }},
     {"stage 7: the last explosion frame of an enemy cuts the all-clear picture", ScreenId::Form8,
      [](StageScreen& screen, GameState&) {
        auto& s = static_cast<stages::Form8&>(screen);
@@ -222,13 +272,35 @@ class CleanDrawing : public StageFixture {
     }
     if (c.cut != nullptr) {
       const Seen seen = c.cut(s, game);
-      run.cutShows = Shows(*seen.picture, seen.x, seen.y);
+      run.cutShows = c.over != nullptr ? ShowsBeneath(seen, c.over(s, game))
+                                       : Shows(*seen.picture, seen.x, seen.y);
     }
     if (c.gone != nullptr) {
       const Seen seen = c.gone(s, game);
       run.goneShows = Shows(*seen.picture, seen.x, seen.y);
     }
     return run;
+  }
+
+  // The object of `lower` shows wherever the object of `upper` does not cover it.
+  bool ShowsBeneath(const Seen& lower, const Seen& upper) const {
+    const host::Picture& field = stage->Picture1.Image;
+    for (int py = 0; py < lower.picture->Height(); py++) {
+      for (int px = 0; px < lower.picture->Width(); px++) {
+        const int fx = lower.x + px;
+        const int fy = lower.y + py;
+        if (fx < 0 || fy < 0 || fx >= field.Width() || fy >= field.Height()) continue;
+        if (!lower.picture->IsObject(px, py)) continue;
+        const int ux = fx - upper.x;
+        const int uy = fy - upper.y;
+        if (ux >= 0 && uy >= 0 && ux < upper.picture->Width() && uy < upper.picture->Height() &&
+            upper.picture->IsObject(ux, uy)) {
+          continue;
+        }
+        if (field.At(fx, fy) != lower.picture->At(px, py)) return false;
+      }
+    }
+    return true;
   }
 };
 

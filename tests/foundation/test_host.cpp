@@ -40,6 +40,87 @@ TEST(Picture, BlockCopyIsOpaqueAndClippedAtEveryEdge) {
   EXPECT_EQ(field.At(2, 2), host::Rgb(10, 20, 30));
 }
 
+// A sprite as the JPEG decodes it, one letter a pixel: '.' black, ',' the near-black fringe at
+// the background level, '+' just above it, '#' the object.
+host::Picture Sprite(const std::vector<const char*>& rows) {
+  host::Picture picture(static_cast<int>(std::strlen(rows[0])), static_cast<int>(rows.size()));
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      const int level = host::Picture::kBackgroundLevel;
+      const char c = rows[y][x];
+      picture.Row(y)[x] = c == '.'   ? host::Rgb(0, 0, 0)
+                          : c == ',' ? host::Rgb(level, 3, level)
+                          : c == '+' ? host::Rgb(2, level + 1, 0)
+                                     : host::Rgb(200, 180, 40);
+    }
+  }
+  return picture;
+}
+
+TEST(Picture, TheBackgroundIsTheDarkThatJoinsTheEdge) {
+  // The fringe at the level joins the black around the object, one step brighter does not; the
+  // dark inside the ring (its eye) is the object's, though it touches the outside across a
+  // diagonal.
+  host::Picture sprite = Sprite({
+      ".,......",
+      "..####..",
+      ".#,.+#..",
+      ".#..##,.",
+      ".####+..",
+      "........",
+  });
+  const char* expected[] = {
+      "--------",
+      "--oooo--",
+      "-ooooo--",
+      "-ooooo--",
+      "-ooooo--",
+      "--------",
+  };
+  EXPECT_TRUE(sprite.IsObject(0, 0)) << "before the background is found, all is the object";
+  sprite.FindBackground();
+  for (int y = 0; y < sprite.Height(); ++y) {
+    for (int x = 0; x < sprite.Width(); ++x) {
+      EXPECT_EQ(sprite.IsObject(x, y), expected[y][x] == 'o') << x << "," << y;
+    }
+  }
+  // A picture drawn into afresh from its size on has no background until it is found again.
+  sprite.Resize(8, 6);
+  EXPECT_TRUE(sprite.IsObject(0, 0));
+}
+
+TEST(Picture, TransparentCopyKeepsWhatLiesUnderTheBackgroundAndClips) {
+  host::Picture sprite = Sprite({
+      "....",
+      ".##.",
+      "....",
+  });
+  sprite.FindBackground();
+  const host::Colour under = host::Rgb(1, 2, 3);
+  struct Case {
+    int x, y;
+    int expectedPainted;
+  };
+  const Case cases[] = {{0, 0, 2}, {-2, -1, 1}, {-1, 0, 2}, {9, 9, 0}, {8, 8, 1},
+                        {-2000000000, 5, 0}, {2000000000, 2000000000, 0}};
+  for (const Case& c : cases) {
+    host::Picture field(10, 10, under);
+    field.TransparentBlt(sprite, c.x, c.y);
+    int painted = 0;
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 10; ++x) {
+        if (field.At(x, y) != under) ++painted;
+      }
+    }
+    EXPECT_EQ(painted, c.expectedPainted) << c.x << "," << c.y;
+  }
+  // Without a background found, the copy is opaque, as BitBlt.
+  host::Picture opaque(4, 3, 0);
+  host::Picture field(10, 10, under);
+  field.TransparentBlt(opaque, 0, 0);
+  EXPECT_EQ(field.At(3, 2), 0u);
+}
+
 TEST(Picture, FilledBoxIncludesBothCornersAndIsEmptyWhenReversed) {
   host::Picture field(600, 480, 0);
   field.FillBox(100, 400, 102, 401, host::QBColor(12));

@@ -16,7 +16,7 @@ prefix=$root/usr
 DESTDIR=$root "$cmake" --install "$build" --prefix /usr > "$scratch/install.log"
 
 for program in bellfire bellfire-sim; do
-  [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
+  [ -x "$prefix/games/$program" ] || fail "games/$program is not installed"
 done
 
 # The game's files: exactly the generated ones, with their names and sub-folders.
@@ -33,17 +33,17 @@ echo "share/bellfire: $(wc -l < "$scratch/expected") files"
 # every other stage (each loads all its pictures and starts its music).
 mkdir "$scratch/elsewhere"
 cd "$scratch/elsewhere"
-"$prefix/bin/bellfire-sim" --screen 1 --seed 1 --frames 300 > stage1.json || fail "stage 1 failed"
+"$prefix/games/bellfire-sim" --screen 1 --seed 1 --frames 300 > stage1.json || fail "stage 1 failed"
 grep -q '^{"frame":300,"screen":"Form2"' stage1.json || fail "stage 1 did not run 300 frames"
 for stage in 2 3 4 5 6 7; do
-  "$prefix/bin/bellfire-sim" --screen "$stage" --seed 1 --frames 20 > /dev/null ||
+  "$prefix/games/bellfire-sim" --screen "$stage" --seed 1 --frames 20 > /dev/null ||
     fail "stage $stage failed"
 done
 
 # A program folder without the game's files and no share folder beside it: the title shows its
 # built-in pictures; the first stage stops, naming the picture it misses.
 mkdir -p "$scratch/lonely/bin"
-cp "$prefix/bin/bellfire-sim" "$scratch/lonely/bin/"
+cp "$prefix/games/bellfire-sim" "$scratch/lonely/bin/"
 "$scratch/lonely/bin/bellfire-sim" --screen title --frames 50 > /dev/null || fail "title failed"
 status=0
 "$scratch/lonely/bin/bellfire-sim" --screen 1 --frames 5 > /dev/null 2> lonely.err || status=$?
@@ -55,7 +55,7 @@ desktop=$(ls "$prefix"/share/applications/*.desktop)
 desktop-file-validate "$desktop" || fail "desktop-file-validate: $desktop"
 grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "categories"
 exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
-[ -x "$prefix/bin/$exec_program" ] || fail "Exec=$exec_program is not an installed program"
+[ -x "$prefix/games/$exec_program" ] || fail "Exec=$exec_program is not an installed program"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 png_size() {  # width and height from the PNG header
   od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'
@@ -72,12 +72,16 @@ metainfo=$(ls "$prefix"/share/metainfo/*.metainfo.xml)
 appstreamcli validate --no-net --strict "$metainfo" || fail "appstreamcli validate: $metainfo"
 appstreamcli validate-tree --no-net --strict "$root" || fail "appstreamcli validate-tree"
 
-# The man pages: in their sections, formatted without a warning.
-for page in man6/bellfire.6 man1/bellfire-sim.1; do
+# The man pages: compressed in their sections, formatted without a warning.
+for page in man6/bellfire.6.gz man1/bellfire-sim.1.gz; do
   [ -f "$prefix/share/man/$page" ] || fail "no $page"
-  warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$prefix/share/man/$page" 2>&1)
+  warnings=$(gzip -dc "$prefix/share/man/$page" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
   [ -z "$warnings" ] || fail "$page: $warnings"
 done
+# The copyright file in the machine-readable format, and the changelog.
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$prefix/share/doc/bellfire/copyright" || fail "copyright is not in the machine-readable format"
+gzip -t "$prefix/share/doc/bellfire/changelog.gz" || fail "changelog.gz is not a gzip file"
 
 # Uninstalling by the manifest leaves no file behind.
 sed "s|^|$root|" "$build/install_manifest.txt" | xargs -d '\n' rm -f
