@@ -1,7 +1,7 @@
 // Stage 2: the torch-bearing statues. Its enemies fight back with lasers: divers drop one where
 // they turn, shells drop one where they stop, and a line-abreast flier that has been hit once
 // keeps dropping them until its next hit. A spray boss ends the stage.
-#include "stages/stage2.h"
+#include "stages/stages.h"
 
 #include <cmath>
 
@@ -303,7 +303,9 @@ void MoveShell(StageScreen& s, int g, int m) {
   s.CheckMemberHits(g, m);
 }
 
-const StageData kStage2 = {
+}  // namespace
+
+const engine::StageData kStage2 = {
     ScreenId::Form3,
     ScreenId::Form2,
     ScreenId::Form4,
@@ -316,12 +318,7 @@ const StageData kStage2 = {
     true,
     BossAttack::Spray,
     false,
+    engine::MakeStageScreenOf<engine::StageScreen>,
 };
-
-}  // namespace
-
-std::unique_ptr<Screen> MakeForm3(Screens& screens) {
-  return std::make_unique<engine::StageScreen>(kStage2, screens);
-}
 
 }  // namespace bellfire::stages

@@ -1,7 +1,7 @@
 // Stage 3: the roses. Chargers and sleepers that go for the ship, wanderers and sweepers that fire
 // lasers, and a large splitter that breaks into smaller pieces each time it is worn down. A fan
 // boss ends the stage.
-#include "stages/stage3.h"
+#include "stages/stages.h"
 
 #include <cmath>
 
@@ -352,7 +352,9 @@ void MoveSleeper(StageScreen& s, int g, int m) {
   }
 }
 
-const StageData kStage3 = {
+}  // namespace
+
+const engine::StageData kStage3 = {
     ScreenId::Form4,
     ScreenId::Form3,
     ScreenId::Form5,
@@ -365,12 +367,7 @@ const StageData kStage3 = {
     true,
     BossAttack::Fan,
     false,
+    engine::MakeStageScreenOf<engine::StageScreen>,
 };
-
-}  // namespace
-
-std::unique_ptr<Screen> MakeForm4(Screens& screens) {
-  return std::make_unique<engine::StageScreen>(kStage3, screens);
-}
 
 }  // namespace bellfire::stages

@@ -1,7 +1,7 @@
 // Stage 4: the antlion pits. A zig-zagging sinker, a leader with its circling escorts, a
 // laser-firing wobbler, a squad that closes in from four sides and spirals, a column that turns
 // as one body, a dasher that stops to aim, and a fan-firing boss.
-#include "stages/stage4.h"
+#include "stages/stages.h"
 
 #include <cmath>
 
@@ -401,7 +401,9 @@ void MoveDasher(StageScreen& s, int g, int m) {
   DrawAndCheck(s, g, m);
 }
 
-const StageData kStage4 = {
+}  // namespace
+
+const engine::StageData kStage4 = {
     ScreenId::Form5,
     ScreenId::Form4,
     ScreenId::Form6,
@@ -414,12 +416,7 @@ const StageData kStage4 = {
     true,
     BossAttack::Fan,
     false,
+    engine::MakeStageScreenOf<engine::StageScreen>,
 };
-
-}  // namespace
-
-std::unique_ptr<Screen> MakeForm5(Screens& screens) {
-  return std::make_unique<engine::StageScreen>(kStage4, screens);
-}
 
 }  // namespace bellfire::stages

@@ -2,7 +2,7 @@
 // wanderer that shrugs off most hits and speeds up with the ones it takes, a squad that cannot
 // be hurt while it descends and then circles, a splitter whose first body cannot be destroyed,
 // a charger that dashes at the ship and backs away, and a spraying boss that fires lasers.
-#include "stages/stage5.h"
+#include "stages/stages.h"
 
 #include <cmath>
 
@@ -415,7 +415,9 @@ void MoveCharger(StageScreen& s, int g, int m) {
   s.CheckMemberHits(g, m);
 }
 
-const StageData kStage5 = {
+}  // namespace
+
+const engine::StageData kStage5 = {
     ScreenId::Form6,
     ScreenId::Form5,
     ScreenId::Form7,
@@ -429,12 +431,7 @@ const StageData kStage5 = {
     true,
     BossAttack::Spray,
     true,
+    engine::MakeStageScreenOf<engine::StageScreen>,
 };
-
-}  // namespace
-
-std::unique_ptr<Screen> MakeForm6(Screens& screens) {
-  return std::make_unique<engine::StageScreen>(kStage5, screens);
-}
 
 }  // namespace bellfire::stages

@@ -2,7 +2,7 @@
 // line that answers every hit with a laser, a laser diver, a circling formation that breaks up
 // when one of it is hit, a carrier that sends aimed fighters out of its own group, and phantoms
 // that materialise inside the playfield. Its boss fans its shots and fires a laser every 10 frames.
-#include "stages/stage6.h"
+#include "stages/stages.h"
 
 #include "engine/random.h"
 #include "engine/stage_screen.h"
@@ -383,7 +383,9 @@ void MovePhantom(StageScreen& s, int g, int m) {
   s.CheckMemberHits(g, m);
 }
 
-const StageData kStage6 = {
+}  // namespace
+
+const engine::StageData kStage6 = {
     ScreenId::Form7,
     ScreenId::Form6,
     ScreenId::Form8,
@@ -397,12 +399,7 @@ const StageData kStage6 = {
     true,
     BossAttack::Fan,
     true,
+    engine::MakeStageScreenOf<engine::StageScreen>,
 };
-
-}  // namespace
-
-std::unique_ptr<Screen> MakeForm7(Screens& screens) {
-  return std::make_unique<engine::StageScreen>(kStage6, screens);
-}
 
 }  // namespace bellfire::stages

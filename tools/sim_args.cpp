@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/keys.h"
+
 namespace bellfire::sim {
 
 namespace {
@@ -32,18 +34,6 @@ bool WholeText(std::string_view text, T& value) {
 
 bool SameWord(std::string_view word, const char* name) {
   return word.size() == std::strlen(name) && ::strncasecmp(word.data(), name, word.size()) == 0;
-}
-
-int KeyCodeOf(std::string_view name) {
-  static const struct {
-    const char* name;
-    int code;
-  } kKeys[] = {{"space", 32}, {"enter", 13}, {"left", 37}, {"up", 38},
-               {"right", 39}, {"down", 40},  {"x", 88},    {"z", 90}};
-  for (const auto& key : kKeys) {
-    if (SameWord(name, key.name)) return key.code;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -74,7 +64,7 @@ bool ParseKeys(std::string_view text, std::vector<host::headless::ScriptedEvent>
     } else if (good && words == 3 && (SameWord(w[1], "down") || SameWord(w[1], "up"))) {
       event.type = SameWord(w[1], "down") ? ScriptedEvent::Type::KeyDown
                                           : ScriptedEvent::Type::KeyUp;
-      event.keycode = KeyCodeOf(w[2]);
+      event.keycode = host::keys::CodeOfName(w[2]);
       good = event.keycode != 0;
     } else {
       good = false;

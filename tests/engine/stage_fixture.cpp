@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/random.h"
+#include "platform/program_failure.h"
 
 namespace bellfire::testing {
 

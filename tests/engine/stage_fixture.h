@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/game_state.h"
+#include "platform/game_state.h"
 #include "engine/stage_screen.h"
-#include "engine/state_visitor.h"
+#include "platform/state_visitor.h"
 #include "host/headless/headless.h"
 #include "shell/screens.h"
 

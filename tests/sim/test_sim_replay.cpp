@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/checksum.h"
 #include "tests/sim/sim_run.h"
 
 namespace bellfire::testing {
@@ -25,11 +26,7 @@ std::string ReadText(const std::string& path) {
 std::string Reseal(const std::string& text) {
   const std::size_t endAt = text.rfind("\nend ") + 1;
   const std::string body = text.substr(0, endAt);
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (unsigned char c : body) {
-    hash ^= c;
-    hash *= 0x100000001b3ull;
-  }
+  const std::uint64_t hash = host::Fnv1a(host::kFnv1aStart, body.data(), body.size());
   long lines = 0;
   for (char c : body) lines += c == '\n';
   char end[64];
