@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/keys.h"
+#include "host/read_file.h"
 
 namespace bellfire::sim {
 
@@ -123,30 +124,7 @@ bool ParseAssignment(std::string_view argument, Assignment& out) {
 }
 
 bool ReadTextFile(const std::string& path, std::string& text, std::string& error) {
-  text.clear();
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = path + ": not a file";
-    return false;
-  }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  char chunk[4096];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  return true;
+  return host::ReadFileAt(path, text, error);
 }
 
 }  // namespace bellfire::sim

@@ -12,6 +12,7 @@
 #include "host/checksum.h"
 #include "host/common/replay_hooks.h"
 #include "host/host.h"
+#include "host/read_file.h"
 
 namespace host::replay {
 
@@ -388,14 +389,13 @@ bool ParseRecording(const std::string& text, const std::string& version, Recordi
 
 bool LoadRecording(const std::string& path, const std::string& version, Recording& out,
                    std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  std::string readError;
+  if (!host::ReadFileAt(path, text, readError)) {
     error = path + ": cannot be read";
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!ParseRecording(text.str(), version, out, error)) {
+  if (!ParseRecording(text, version, out, error)) {
     error = path + ": " + error;
     return false;
   }

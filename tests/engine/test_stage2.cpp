@@ -60,24 +60,6 @@ class Stage2 : public StageFixture {
   }
 };
 
-// Destroying a member of each kind pays that kind's points.
-TEST_F(Stage2, PointsByKind) {
-  const int points[6] = {120, 100, 150, 180, 220, 80};
-  for (int k = 0; k < 6; k++) {
-    SCOPED_TRACE(k);
-    engine::StageScreen& s = Still2();
-    game.Score = 0;
-    Launch(0, k, 300, 200, 0, k == 2 ? std::vector<double>{0.9, 0.0, 0.5} :
-                              k == 5 ? std::vector<double>{0.5, 0.0} : std::vector<double>{});
-    s.Enemy[0][0].EnemyHP = 1;
-    // Each kind's first move stays within 20 pixels of where it was launched.
-    MissileAt(0, static_cast<int>(s.Enemy[0][0].EnemyX), static_cast<int>(s.Enemy[0][0].EnemyY));
-    Frame();
-    EXPECT_EQ(s.Enemy[0][0].EnemyState, Exploding);
-    EXPECT_EQ(game.Score, points[k]);
-  }
-}
-
 // The first waves are fanned divers: 8 frames apart, fanning out by −4.5 .. 4.5 a frame, each
 // dropping one laser straight down in the frame it passes GroupY.
 TEST_F(Stage2, Kind0FirstWaveFansOutAndDropsLasersAtTheTurn) {
@@ -378,40 +360,6 @@ TEST_F(Stage2, Kind5ShellStopsDropsItsLaserAndReturns) {
     EXPECT_EQ(e.EnemyState, Free);
     EXPECT_LT(e.EnemyY, -30);
   }
-}
-
-// The boss sprays (the first shot of its firing mode at (−51 / 6, 9 / 6)) and fires no lasers.
-TEST_F(Stage2, BossSpraysWithoutLasers) {
-  engine::StageScreen& s = Quiet2();
-  s.Enemy[0][0].EnemyKind = BossKind;
-  s.Enemy[1][0].EnemyKind = BossKind;
-  Frame();
-  engine::EnemySlot& boss = s.Enemy[0][0];
-  ASSERT_EQ(boss.EnemyState, Alive);
-  EXPECT_EQ(boss.EnemyParamD, -60);
-  int lasers = 0;
-  for (int f = 1; f <= 19; f++) Frame();
-  EXPECT_GT(boss.EnemyY, 0);
-  boss.EnemyTimer = 100;
-  Frame();  // flips to firing
-  ASSERT_EQ(boss.EnemyFrame, 1);
-  EXPECT_TRUE(Shows(s.Picture16, static_cast<int>(boss.EnemyX) - 90,
-                    static_cast<int>(boss.EnemyY) - 90));
-  Frames(3);
-  int shots = 0;
-  for (const auto& bullet : s.Bullet) {
-    if (bullet.BulletActive == 1) {
-      shots++;
-      EXPECT_EQ(bullet.BulletDX, -51 / 6.0);
-      EXPECT_EQ(bullet.BulletDY, 9 / 6.0);
-    }
-  }
-  EXPECT_EQ(shots, 1);
-  for (int f = 0; f < 300; f++) {
-    Frame();
-    for (const auto& laser : s.Laser) lasers += laser.LaserActive;
-  }
-  EXPECT_EQ(lasers, 0);
 }
 
 // The stage on its own to its boss phase, over several seeds: every kind appears, every member

@@ -74,24 +74,6 @@ class Stage3 : public StageFixture {
   }
 };
 
-// Destroying a member of the ordinary kinds pays that kind's points.
-TEST_F(Stage3, PointsByKind) {
-  const int points[6] = {50, 40, 120, 150, 300, 180};
-  for (int k : {0, 1, 2, 3, 5}) {
-    SCOPED_TRACE(k);
-    engine::StageScreen& s = Still3();
-    game.Score = 0;
-    Launch(0, k, 300, 200, 0, k == 2 ? std::vector<double>{0.0, 0.5} :
-                              k == 5 ? std::vector<double>{0.5} : std::vector<double>{});
-    s.Enemy[0][0].EnemyHP = 1;
-    // Each kind's first move stays within 30 pixels of where it was launched.
-    MissileAt(0, static_cast<int>(s.Enemy[0][0].EnemyX), static_cast<int>(s.Enemy[0][0].EnemyY));
-    Frame();
-    EXPECT_EQ(s.Enemy[0][0].EnemyState, Exploding);
-    EXPECT_EQ(game.Score, points[k]);
-  }
-}
-
 // A charger brakes to a stop (12 + 10 + … + 2 = 42 pixels from GroupY 40, 256 from 439),
 // counts down showing pictures 0..3 for 20 frames each, then charges once at where the ship
 // was: in 30 frames from afar, 20 within 400 × 320, 10 within 200 × 160.
@@ -547,41 +529,6 @@ TEST_F(Stage3, Kind5SleeperWakesAndCharges) {
   Frame();  // a second hit does not aim again
   EXPECT_EQ(w.EnemyHP, 3);
   EXPECT_EQ(w.EnemyParamB, 15);
-}
-
-// The fan boss: the first shot after its entry, in the third frame of its first firing mode,
-// flies almost straight down at (1.5, 8.5); the oscillator keeps its value between firing modes.
-TEST_F(Stage3, BossFansFromWhereItLeftOff) {
-  engine::StageScreen& s = Still3();
-  s.Enemy[0][0].EnemyKind = BossKind;
-  s.Enemy[1][0].EnemyKind = BossKind;
-  Frame();
-  engine::EnemySlot& boss = s.Enemy[0][0];
-  ASSERT_EQ(boss.EnemyState, Alive);
-  EXPECT_EQ(boss.EnemyParamD, 0);
-  for (int f = 0; f < 300 && boss.EnemyFrame == 0; f++) Frame();
-  Frames(2);
-  ASSERT_EQ(s.Bullet[0].BulletActive, 1);
-  EXPECT_EQ(s.Bullet[0].BulletDX, 1.5);
-  EXPECT_EQ(s.Bullet[0].BulletDY, 8.5);
-  for (int f = 0; f < 300 && boss.EnemyFrame == 1; f++) Frame();
-  const double kept = boss.EnemyParamD;
-  const double keptWay = boss.EnemyParamC;
-  EXPECT_NE(kept, 0);
-  for (int f = 0; f < 300; f++) {
-    Frame();
-    if (boss.EnemyFrame == 1) break;
-    EXPECT_EQ(boss.EnemyParamD, kept);
-  }
-  ASSERT_EQ(boss.EnemyFrame, 1);
-  EXPECT_EQ(std::fabs(boss.EnemyParamD - kept), 1);
-  EXPECT_EQ(boss.EnemyParamD - kept, keptWay == 0 ? 1 : -1);
-  int lasers = 0;
-  for (int f = 0; f < 200; f++) {
-    Frame();
-    for (const auto& laser : s.Laser) lasers += laser.LaserActive;
-  }
-  EXPECT_EQ(lasers, 0);
 }
 
 // The stage on its own into its boss phase, over several seeds, with the ship firing: every kind

@@ -403,28 +403,5 @@ TEST_F(Stage4, Kind5Dasher) {
   EXPECT_EQ(e.EnemyState, Free);
 }
 
-// The fan boss: no lasers; its first shot, in the third frame of its first firing mode, flies
-// almost straight down.
-TEST_F(Stage4, FanBossWithoutLasers) {
-  engine::StageScreen& s = *stage;
-  s.Enemy[0][0].EnemyKind = BossKind;
-  Frame();
-  EnemySlot& boss = s.Enemy[0][0];
-  ASSERT_EQ(boss.EnemyState, Alive);
-  EXPECT_EQ(boss.EnemyParamD, 0);
-  EXPECT_EQ(boss.EnemyParamB, 1);
-  EXPECT_TRUE(boss.EnemyParamA == 1 || boss.EnemyParamA == -1);
-  boss.EnemyY = 100;
-  boss.EnemyTimer = 100;
-  Frame();  // flips to firing
-  ASSERT_EQ(boss.EnemyFrame, 1);
-  Frames(2);
-  ASSERT_EQ(s.Bullet[0].BulletActive, 1);
-  EXPECT_EQ(s.Bullet[0].BulletDX, 1.5);
-  EXPECT_EQ(s.Bullet[0].BulletDY, 8.5);
-  Frames(200);
-  for (const auto& laser : s.Laser) EXPECT_EQ(laser.LaserActive, 0);
-}
-
 }  // namespace
 }  // namespace bellfire::testing

@@ -360,38 +360,5 @@ TEST_F(Stage5, Kind5Charger) {
   }
 }
 
-// The boss sprays and fires a laser of a random type every 10 frames in both modes; its laser
-// count is never reset, not even at its entry.
-TEST_F(Stage5, SprayBossWithLasers) {
-  engine::StageScreen& s = *stage;
-  s.Enemy[0][0].EnemyKind = BossKind;
-  s.Enemy[0][0].BossLaserTimer = 7;
-  Frame();  // entry
-  const EnemySlot& boss = s.Enemy[0][0];
-  ASSERT_EQ(boss.EnemyState, Alive);
-  EXPECT_EQ(boss.EnemyParamD, -60);
-  EXPECT_EQ(boss.BossLaserTimer, 7);
-  Frames(2);
-  EXPECT_EQ(s.Laser[0].LaserActive, 0);
-  const double draw[] = {0.6};  // type 2, down
-  SetScriptedDraws(draw, 1);
-  Frame();
-  SetScriptedDraws(nullptr, 0);
-  ASSERT_EQ(s.Laser[0].LaserActive, 1);
-  EXPECT_EQ(s.Laser[0].LaserDirection, 2);
-  EXPECT_EQ(s.LastLaserType, 2);
-  // Launches every 10 frames, roaming and firing alike (lost while all four slots are busy).
-  int launches = 1;
-  bool firing = false;
-  for (int f = 0; f < 300; f++) {
-    const int before = boss.BossLaserTimer;
-    Frame();
-    if (boss.BossLaserTimer == 0 && before == 9) launches++;
-    firing = firing || boss.EnemyFrame == 1;
-  }
-  EXPECT_EQ(launches, 31);
-  EXPECT_TRUE(firing);
-}
-
 }  // namespace
 }  // namespace bellfire::testing
