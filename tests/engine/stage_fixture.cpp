@@ -38,6 +38,27 @@ void StageFixture::Quiet() {
   for (auto& mark : stage->Landmarks) mark.LandmarkY = -1000000;
 }
 
+engine::StageScreen& StageFixture::Calm(ScreenId id, std::uint32_t seed) {
+  engine::StageScreen& s = Load(id, seed);
+  Quiet();
+  s.Invulnerability = -1000000;
+  return s;
+}
+
+engine::StageScreen& StageFixture::Still(ScreenId id, std::uint32_t seed) {
+  engine::StageScreen& s = Calm(id, seed);
+  for (auto& group : s.Enemy) {
+    for (auto& member : group) member.EnemyUsedInWave = 1;
+  }
+  return s;
+}
+
+void StageFixture::MissileAt(int k, int x, int y) {
+  game.MissileActive[k] = 1;
+  game.MissileX[k] = x;
+  game.MissileY[k] = y + 18;
+}
+
 int StageFixture::Frames(int n) {
   for (int i = 0; i < n; i++) {
     if (!Frame()) return i + 1;

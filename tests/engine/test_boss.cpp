@@ -38,9 +38,7 @@ class BossVariants : public StageFixture, public ::testing::WithParamInterface<B
  protected:
   // The stage with nothing else about, the ship safe, and the boss due in group 0.
   EnemySlot& BossEnters() {
-    engine::StageScreen& s = Load(GetParam().screen);
-    Quiet();
-    s.Invulnerability = -1000000;
+    engine::StageScreen& s = Calm(GetParam().screen);
     s.Enemy[0][0].EnemyKind = BossKind;
     Frame();
     return s.Enemy[0][0];
@@ -140,9 +138,7 @@ class BossRoutine : public StageFixture {};
 
 // The fan's oscillator keeps its value between firing modes: the next mode goes on from it.
 TEST_F(BossRoutine, FanOscillatorGoesOnFromWhereItLeftOff) {
-  engine::StageScreen& s = Load(ScreenId::Form4);
-  Quiet();
-  s.Invulnerability = -1000000;
+  engine::StageScreen& s = Calm(ScreenId::Form4);
   s.Enemy[0][0].EnemyKind = BossKind;
   s.Enemy[1][0].EnemyKind = BossKind;
   Frame();
@@ -166,9 +162,7 @@ TEST_F(BossRoutine, FanOscillatorGoesOnFromWhereItLeftOff) {
 // The laser count is never reset: not at the boss's entry, and a later boss in the same member
 // goes on from it. A laser leaves from the boss's centre, rounded down.
 TEST_F(BossRoutine, LaserCountKeptAndLaserFromTheCentre) {
-  engine::StageScreen& s = Load(ScreenId::Form6);
-  Quiet();
-  s.Invulnerability = -1000000;
+  engine::StageScreen& s = Calm(ScreenId::Form6);
   s.Enemy[0][0].EnemyKind = BossKind;
   s.Enemy[0][0].BossLaserTimer = 7;
   Frame();  // entry

@@ -37,13 +37,8 @@ const StagePoints kPoints[] = {
 
 class PointsByKind : public StageFixture {
  protected:
-  engine::StageScreen& Still(ScreenId screen) {
-    engine::StageScreen& s = Load(screen);
-    Quiet();
-    s.Invulnerability = -1000000;
-    for (auto& group : s.Enemy) {
-      for (auto& member : group) member.EnemyUsedInWave = 1;
-    }
+  engine::StageScreen& StillFromZero(ScreenId screen) {
+    engine::StageScreen& s = Still(screen);
     game.Score = 0;
     return s;
   }
@@ -54,7 +49,7 @@ TEST_F(PointsByKind, EveryStageEveryKind) {
     for (int k = 0; k < row.kinds; k++) {
       SCOPED_TRACE(::testing::Message() << ScreenName(row.screen) << " kind " << k);
       // The hit test itself, on a member placed by hand.
-      engine::StageScreen& s = Still(row.screen);
+      engine::StageScreen& s = StillFromZero(row.screen);
       EXPECT_EQ(s.ScoreByKind[k], row.points[k]);
       engine::EnemySlot& e = s.Enemy[0][0];
       e = {};
@@ -78,12 +73,10 @@ TEST_F(PointsByKind, EveryStageEveryKind) {
       if ((row.viaHandlers & (1 << k)) == 0) continue;
       // Launched by its spawner and met by a missile in the next frame: each of these kinds'
       // first move stays within 30 pixels of where it was launched.
-      engine::StageScreen& t = Still(row.screen);
+      engine::StageScreen& t = StillFromZero(row.screen);
       LaunchKind(0, 0, k, 300, 200, 0, row.launchDraws[k]);
       t.Enemy[0][0].EnemyHP = 1;
-      game.MissileActive[0] = 1;
-      game.MissileX[0] = static_cast<int>(t.Enemy[0][0].EnemyX);
-      game.MissileY[0] = static_cast<int>(t.Enemy[0][0].EnemyY) + 18;
+      MissileAt(0, static_cast<int>(t.Enemy[0][0].EnemyX), static_cast<int>(t.Enemy[0][0].EnemyY));
       Frame();
       EXPECT_EQ(t.Enemy[0][0].EnemyState, Exploding);
       EXPECT_EQ(game.Score, row.points[k]);

@@ -18,21 +18,8 @@ using engine::Free;
 
 class Stage2 : public StageFixture {
  protected:
-  // Stage 2 loaded with nothing launching, no landmark in sight and the ship out of harm's way.
-  engine::StageScreen& Quiet2() {
-    engine::StageScreen& s = Load(ScreenId::Form3);
-    Quiet();
-    s.Invulnerability = -1000000;
-    return s;
-  }
-  // As Quiet2, and no member launches by itself even when a spawner raises the permission again.
-  engine::StageScreen& Still2() {
-    engine::StageScreen& s = Quiet2();
-    for (auto& group : s.Enemy) {
-      for (auto& member : group) member.EnemyUsedInWave = 1;
-    }
-    return s;
-  }
+  engine::StageScreen& Quiet2() { return Calm(ScreenId::Form3); }
+  engine::StageScreen& Still2() { return Still(ScreenId::Form3); }
   // Launches member (0, m) as kind k through the stage's own spawner, with the group's values
   // and the given draws (all of them used).
   void Launch(int m, int k, double groupX, double groupY, int side,
@@ -41,12 +28,6 @@ class Stage2 : public StageFixture {
   }
   // Frames until member (0, m) is no longer Alive (at most `limit`); the frames run.
   int UntilGone(int m, int limit = 2000) { return StageFixture::UntilGone(0, m, limit); }
-  // A missile that, after its move in this frame, stands at (x, y).
-  void MissileAt(int k, int x, int y) {
-    game.MissileActive[k] = 1;
-    game.MissileX[k] = x;
-    game.MissileY[k] = y + 18;
-  }
   // Frame numbers (1-based) at which members 0..3 of group 0 launch, over `frames` frames.
   std::vector<int> LaunchFrames(int frames) {
     std::vector<int> at(4, -1);

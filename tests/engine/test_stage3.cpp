@@ -20,16 +20,7 @@ using engine::RemovedKind;
 
 class Stage3 : public StageFixture {
  protected:
-  // Stage 3 with nothing launching by itself, no landmark in sight and the ship unharmed.
-  engine::StageScreen& Still3() {
-    engine::StageScreen& s = Load(ScreenId::Form4);
-    Quiet();
-    s.Invulnerability = -1000000;
-    for (auto& group : s.Enemy) {
-      for (auto& member : group) member.EnemyUsedInWave = 1;
-    }
-    return s;
-  }
+  engine::StageScreen& Still3() { return Still(ScreenId::Form4); }
   // Launches member (0, m) as kind k through the stage's own spawner, with the group's values
   // and the given draws (all of them used).
   void Launch(int m, int k, double groupX, double groupY, int side,
@@ -47,12 +38,6 @@ class Stage3 : public StageFixture {
     SetScriptedDraws(nullptr, 0);
   }
   int UntilGone(int m, int limit = 2000) { return StageFixture::UntilGone(0, m, limit); }
-  // A missile that, after its move in this frame, stands at (x, y).
-  void MissileAt(int k, int x, int y) {
-    game.MissileActive[k] = 1;
-    game.MissileX[k] = x;
-    game.MissileY[k] = y + 18;
-  }
   // A missile standing at (x, y) now, for a handler run outside a frame.
   void MissileNow(int k, int x, int y) {
     game.MissileActive[k] = 1;

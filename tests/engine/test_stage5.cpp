@@ -19,9 +19,7 @@ class Stage5 : public StageFixture {
  protected:
   void SetUp() override {
     StageFixture::SetUp();
-    Load(ScreenId::Form6);
-    Quiet();
-    stage->Invulnerability = -100000;  // nothing rams or shoots the ship unless a test wants it
+    Calm(ScreenId::Form6);
   }
   // Launches member (g, m) as kind k through the stage's own spawner, with the group's values
   // and the given draws (all of which the launch must use). The group then stays quiet.

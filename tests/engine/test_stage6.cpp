@@ -34,9 +34,7 @@ class Stage6 : public StageFixture {
   }
   // Missile 0 placed so that after its move of this frame it stands at (x, y).
   void MissileAt(double x, double y) {
-    game.MissileActive[0] = 1;
-    game.MissileX[0] = static_cast<int>(x);
-    game.MissileY[0] = static_cast<int>(y) + 18;
+    StageFixture::MissileAt(0, static_cast<int>(x), static_cast<int>(y));
   }
   int ActiveLasers() const {
     int n = 0;
