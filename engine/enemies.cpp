@@ -120,8 +120,8 @@ int StageScreen::LaserTowardsShip(const EnemySlot& e) const {
   const int py = Game.PlayerY;
   if (e.EnemyX == px || e.EnemyY == py) return LastLaserType;
   const bool vertical = RandomBelow(2) != 0;
-  if (vertical) return e.EnemyY < py ? 2 : 3;  // down or up
-  return e.EnemyX < px ? 0 : 1;                // right or left
+  if (vertical) return e.EnemyY < py ? LaserDown : LaserUp;
+  return e.EnemyX < px ? LaserRight : LaserLeft;
 }
 
 void StageScreen::EraseMember(int g, int m, int reach) {
@@ -195,6 +195,11 @@ void StageScreen::CheckMemberHits(int g, int m) {
     ReleaseMember(g, m);
     PlayEffect(Game, Effect::Crash1);
   }
+}
+
+void StageScreen::DrawAndCheckMember(int g, int m) {
+  if (Enemy[g][m].EnemyState == Alive) DrawMember(g, m);
+  CheckMemberHits(g, m);
 }
 
 }  // namespace bellfire::engine

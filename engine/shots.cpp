@@ -61,25 +61,25 @@ void StageScreen::UpdateLasers() {
     EraseBox(laser.LaserX, laser.LaserY, 30);
     laser.LaserX = laser.LaserX + ParallaxShift;
     switch (laser.LaserDirection) {
-      case 0:
+      case LaserRight:
         laser.LaserX = laser.LaserX + 10;
         laser.LaserWide = 1;
         laser.LaserTall = 0;
         if (laser.LaserX > 630) laser.LaserActive = 0;
         break;
-      case 1:
+      case LaserLeft:
         laser.LaserX = laser.LaserX - 10;
         laser.LaserWide = 1;
         laser.LaserTall = 0;
         if (laser.LaserX < -30) laser.LaserActive = 0;
         break;
-      case 2:
+      case LaserDown:
         laser.LaserY = laser.LaserY + 10;
         laser.LaserWide = 0;
         laser.LaserTall = 1;
         if (laser.LaserY > 510) laser.LaserActive = 0;
         break;
-      case 3:
+      case LaserUp:
         laser.LaserY = laser.LaserY - 10;
         laser.LaserWide = 0;
         laser.LaserTall = 1;
@@ -118,8 +118,8 @@ void StageScreen::LaunchLaserAt(double x, double y, int type) {
     laser.LaserX = static_cast<int>(std::floor(x));
     laser.LaserY = static_cast<int>(std::floor(y));
     laser.LaserDirection = type;
-    laser.LaserWide = (type == 0 || type == 1) ? 1 : 0;
-    laser.LaserTall = (type == 2 || type == 3) ? 1 : 0;
+    laser.LaserWide = (type == LaserRight || type == LaserLeft) ? 1 : 0;
+    laser.LaserTall = (type == LaserDown || type == LaserUp) ? 1 : 0;
     break;
   }
   LastLaserType = type;

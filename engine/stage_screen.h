@@ -187,6 +187,8 @@ class StageScreen : public Screen {
   void AimVelocity(double x, double y, double base, double& dx, double& dy) const;
   bool AnyMemberAlive(int g) const;
   void CheckMemberHits(int g, int m);
+  // The end of most kinds' step: drawn while still alive, then the hit tests.
+  void DrawAndCheckMember(int g, int m);
 
   // ---- bullets and lasers ----
   void UpdateBullets();

@@ -7,6 +7,8 @@ namespace bellfire::engine {
 // Enemy member states and the two special kinds.
 enum : int { Free = 0, Alive = 1, Exploding = 2 };
 enum : int { BossKind = 9, RemovedKind = -1 };
+// LaserDirection: the four laser types.
+enum : int { LaserRight = 0, LaserLeft = 1, LaserDown = 2, LaserUp = 3 };
 
 // One member of the enemy table.
 struct EnemySlot {

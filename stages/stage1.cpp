@@ -58,8 +58,7 @@ void MoveTurningFlier(StageScreen& s, int g, int m) {
     }
   }
   if (e.EnemyY > 510) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -101,8 +100,7 @@ void MoveCurvingDiver(StageScreen& s, int g, int m) {
   }
   if (e.EnemyY > s.Group[g].GroupY / 2) e.EnemyParamA = 1;
   if (e.EnemyX < -30 || e.EnemyX > 630) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -132,8 +130,7 @@ void MoveAimedDiver(StageScreen& s, int g, int m) {
   e.EnemyX = e.EnemyX + e.EnemyParamA;
   e.EnemyY = e.EnemyY + e.EnemyParamB;
   if (OutsidePlayfield(e)) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -187,8 +184,7 @@ void MoveBouncer(StageScreen& s, int g, int m) {
     e.EnemyX = e.EnemyX + 4;
   }
   if (e.EnemyParamC == 0 && e.EnemyY > 510) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -233,8 +229,7 @@ void MoveSwinger(StageScreen& s, int g, int m) {
   e.EnemyX = e.EnemyX + e.EnemyParamB;
   e.EnemyY = e.EnemyY + 3;
   if (e.EnemyY > 510) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -298,8 +293,7 @@ void MoveHunter(StageScreen& s, int g, int m) {
   e.EnemyX = e.EnemyX + 5 * e.EnemyParamB;
   e.EnemyY = e.EnemyY + 5 * e.EnemyParamC;
   if (OutsidePlayfield(e)) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // Form2: the common stage screen with the fly-in image.

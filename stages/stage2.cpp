@@ -15,10 +15,9 @@ namespace {
 using engine::Alive;
 using engine::BossAttack;
 using engine::EnemySlot;
+using engine::LaserDown;
 using engine::StageData;
 using engine::StageScreen;
-
-constexpr int kLaserDown = 2;
 
 // ---------------------------------------------------------------------------------------------
 // Kind 0, fanned diver: dives, drops a laser where it turns, hovers, climbs back out.
@@ -48,7 +47,7 @@ void MoveFannedDiver(StageScreen& s, int g, int m) {
     e.EnemyY = e.EnemyY + 10;
     if (e.EnemyY > s.Group[g].GroupY) {
       e.EnemyParamA = 1;
-      s.LaunchLaser(g, m, kLaserDown);
+      s.LaunchLaser(g, m, LaserDown);
     }
   }
   if (e.EnemyParamA == 1) {
@@ -60,8 +59,7 @@ void MoveFannedDiver(StageScreen& s, int g, int m) {
     e.EnemyY = e.EnemyY - 10;
   }
   if (e.EnemyX < -30 || e.EnemyX > 630 || e.EnemyY < -30) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,8 +179,7 @@ void MoveDasher(StageScreen& s, int g, int m) {
     default: break;
   }
   if (e.EnemyX < -30 || e.EnemyX > 630 || e.EnemyY > 510) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -239,8 +236,7 @@ void MoveLooper(StageScreen& s, int g, int m) {
   }
   if (e.EnemyParamE == 3) e.EnemyY = e.EnemyY - 10;
   if (e.EnemyParamE == 3 && e.EnemyY < -30) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -266,9 +262,8 @@ void MoveLineAbreast(StageScreen& s, int g, int m) {
   s.StepAnimation(g, m);
   e.EnemyY = e.EnemyY + 5;
   if (e.EnemyY > 510) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
-  if (e.EnemyHP == 4) s.LaunchLaser(g, m, kLaserDown);
+  s.DrawAndCheckMember(g, m);
+  if (e.EnemyHP == 4) s.LaunchLaser(g, m, LaserDown);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -294,13 +289,12 @@ void MoveShell(StageScreen& s, int g, int m) {
   if (e.EnemyTimer == 5) e.EnemyFrame = 1;
   if (e.EnemyTimer == 0) {
     e.EnemyFrame = 2;
-    s.LaunchLaser(g, m, kLaserDown);
+    s.LaunchLaser(g, m, LaserDown);
   }
   if (e.EnemyTimer == -5) e.EnemyFrame = 3;
   e.EnemyY = e.EnemyY + e.EnemyTimer;
   if (e.EnemyY < -30) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 }  // namespace

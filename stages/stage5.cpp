@@ -67,8 +67,7 @@ void MoveLaserDiver(StageScreen& s, int g, int m) {
   }
   if (e.EnemyParamC == 2) e.EnemyY = e.EnemyY - 10;
   if (e.EnemyY < -30) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -115,8 +114,7 @@ void MoveCrosser(StageScreen& s, int g, int m) {
   }
   e.EnemyY = e.EnemyY + e.EnemyParamC;
   if (e.EnemyY > 510) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -411,8 +409,7 @@ void MoveCharger(StageScreen& s, int g, int m) {
     e.EnemyParamC = e.EnemyParamC + 2;
   }
   if (e.EnemyY < -30) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 }  // namespace

@@ -57,8 +57,7 @@ void MoveSideDiver(StageScreen& s, int g, int m) {
     }
   }
   if (e.EnemyX < -30 || e.EnemyX > 630 || e.EnemyY > 510) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -116,8 +115,7 @@ void MoveHook(StageScreen& s, int g, int m) {
     e.EnemyParamB = e.EnemyParamB < 0 ? e.EnemyParamB + 2 : e.EnemyParamB - 2;
   }
   if (e.EnemyX < -30 || e.EnemyX > 630 || e.EnemyY > 510) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 }  // namespace
