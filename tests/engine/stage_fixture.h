@@ -62,7 +62,7 @@ class StageFixture : public ::testing::Test {
   int Played(const std::string& stem) const;
   // Launches member (g, m) as kind k through the stage's own spawner, with the group's values and
   // the given draws, all of which the launch must use.
-  void LaunchKind(int g, int m, int k, double groupX, double groupY, int side,
+  void LaunchKind(int g, int m, int k, double groupX = 300, double groupY = 200, int side = 0,
                   const std::vector<double>& draws = {});
   // Frames run until member (g, m) is no longer Alive, at most `limit`.
   int UntilGone(int g, int m, int limit);

@@ -21,12 +21,6 @@ class Stage4 : public StageFixture {
     StageFixture::SetUp();
     Calm(ScreenId::Form5);
   }
-  // Launches member (g, m) as kind k through the stage's own spawner, with the group's values
-  // and the given draws (all of which the launch must use).
-  void Launch(int g, int m, int k, double groupX = 300, double groupY = 200, int side = 0,
-              std::vector<double> draws = {}) {
-    LaunchKind(g, m, k, groupX, groupY, side, draws);
-  }
   // One frame whose first draws are `draws` (the enemies draw first in a quiet frame).
   void FrameWith(std::vector<double> draws) {
     SetScriptedDraws(draws.data(), static_cast<int>(draws.size()));
@@ -53,7 +47,7 @@ TEST_F(Stage4, Kind0LaunchColumnFollowsTheShip) {
   } cases[] = {{300, 300}, {20, 346}, {580, 253}, {299, 300}, {301, 299}};
   for (const Case& c : cases) {
     game.PlayerX = c.playerX;
-    Launch(0, 0, 0, 100, 200, 1);
+    LaunchKind(0, 0, 0, 100, 200, 1);
     EXPECT_EQ(stage->Enemy[0][0].EnemyX, c.x) << c.playerX;
     EXPECT_EQ(stage->Group[0].GroupTick, -16);
   }
@@ -62,7 +56,7 @@ TEST_F(Stage4, Kind0LaunchColumnFollowsTheShip) {
 // Kind 0 sinks 2 a frame; it dashes 10 a frame for 24 frames, pauses for 50 frames (leg −2),
 // dashes the other way for 50, pauses 50 (leg 0), and so on; it leaves below 510.
 TEST_F(Stage4, Kind0ZigZag) {
-  Launch(0, 0, 0, 100, 200, 1);  // GroupSide 1: the first dash is to the right
+  LaunchKind(0, 0, 0, 100, 200, 1);  // GroupSide 1: the first dash is to the right
   const EnemySlot& e = stage->Enemy[0][0];
   struct Mark {
     int frame;
@@ -133,7 +127,7 @@ TEST_F(Stage4, Kind1LeaderAndEscorts) {
 // An escort left with no step at all would hang for ever: it sinks 2 a frame instead, and goes.
 TEST_F(Stage4, Kind1EscortWithoutAStepStillLeaves) {
   engine::StageScreen& s = *stage;
-  Launch(0, 1, 1);
+  LaunchKind(0, 1, 1);
   s.Group[0].GroupTick = -1000000;
   EnemySlot& escort = s.Enemy[0][1];
   escort.EnemyX = 300;
@@ -167,7 +161,7 @@ TEST_F(Stage4, Kind2LaserByTheShipsQuarter) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " draw " << c.draw);
     for (auto& laser : s.Laser) laser.LaserActive = 0;
     s.LastLaserType = 1;
-    Launch(0, 2, 2, 300, 200, 0, {0.5});
+    LaunchKind(0, 2, 2, 300, 200, 0, {0.5});
     EnemySlot& e = s.Enemy[0][2];
     // Swings that land on 0 this frame; jitter 0 sideways and +1 down.
     e.EnemyParamB = -1;
@@ -272,7 +266,7 @@ TEST_F(Stage4, Kind4LeaderPicks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Launch(0, 0, 4);
+    LaunchKind(0, 0, 4);
     EnemySlot& leader = s.Enemy[0][0];
     leader.EnemyX = c.x;
     leader.EnemyY = c.y;
@@ -291,7 +285,7 @@ TEST_F(Stage4, Kind4LeaderPicks) {
               ((c.frame <= 1) ? leader.EnemyY : leader.EnemyX) - moved);
   }
   // Ten picks made: no more turns.
-  Launch(0, 0, 4);
+  LaunchKind(0, 0, 4);
   EnemySlot& leader = s.Enemy[0][0];
   leader.EnemyX = 300;
   leader.EnemyY = 200;
@@ -340,8 +334,8 @@ TEST_F(Stage4, Kind4ColumnTurnsAsOneBody) {
   EXPECT_GT(s.Enemy[0][0].EnemyTimer, 9);
 
   // The leader shot down: the rest fly on in their last direction and are freed once off-field.
-  Launch(0, 0, 4);
-  Launch(0, 1, 4);
+  LaunchKind(0, 0, 4);
+  LaunchKind(0, 1, 4);
   s.Enemy[0][0].EnemyX = s.Enemy[0][1].EnemyX = 300;
   s.Enemy[0][0].EnemyY = 200;
   s.Enemy[0][1].EnemyY = 280;
@@ -366,7 +360,7 @@ TEST_F(Stage4, Kind5Dasher) {
                {100, 300, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
-    Launch(0, 0, 5, 300, 200, 0, {0.0, 0.0});
+    LaunchKind(0, 0, 5, 300, 200, 0, {0.0, 0.0});
     EnemySlot& e = s.Enemy[0][0];
     e.EnemyParamA = 1;  // stopped, about to dash
     e.EnemyTimer = 1;
@@ -384,7 +378,7 @@ TEST_F(Stage4, Kind5Dasher) {
     EXPECT_EQ(e.EnemyFrame, c.frame);
   }
 
-  Launch(0, 0, 5, 300, 200, 0, {0.5, 0.0});  // x 300, the first dash 20 frames
+  LaunchKind(0, 0, 5, 300, 200, 0, {0.5, 0.0});  // x 300, the first dash 20 frames
   EnemySlot& e = s.Enemy[0][0];
   EXPECT_EQ(e.EnemyX, 300);
   EXPECT_EQ(e.EnemyTimer, 20);
