@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "host/checksum.h"
+#include "host/read_file.h"
 #include "tests/sim/sim_run.h"
 
 namespace bellfire::testing {
 namespace {
 
 std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text;
+  if (host::ReadFileAt(path.c_str(), text) != host::ReadResult::Read) text.clear();
+  return text;
 }
 
 // Replaces the end record after an edit, so that the file passes its own checks.
