@@ -1,6 +1,7 @@
 #include "tests/engine/stage_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/random.h"
 #include "platform/program_failure.h"
@@ -83,6 +84,18 @@ void StageFixture::LaunchKind(int g, int m, int k, double groupX, double groupY,
   EXPECT_EQ(RndDrawCount() - before, static_cast<long>(draws.size()));
   SetScriptedDraws(nullptr, 0);
   EXPECT_EQ(e.EnemyState, engine::Alive);
+}
+
+void StageFixture::LaunchParked(int g, int m, int k, double groupX, double groupY, int side,
+                                const std::vector<double>& draws) {
+  LaunchKind(g, m, k, groupX, groupY, side, draws);
+  stage->Group[g].GroupTick = -1000000;
+}
+
+void StageFixture::Aim(int g, int m, int slot) {
+  const engine::EnemySlot& e = stage->Enemy[g][m];
+  MissileAt(slot, static_cast<int>(std::lround(e.EnemyX)),
+            static_cast<int>(std::lround(e.EnemyY)));
 }
 
 int StageFixture::UntilGone(int g, int m, int limit) {

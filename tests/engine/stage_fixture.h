@@ -55,6 +55,8 @@ class StageFixture : public ::testing::Test {
   engine::StageScreen& Still(ScreenId id, std::uint32_t seed = 7);
   // Missile k placed so that after its move in the next frame it stands at (x, y).
   void MissileAt(int k, int x, int y);
+  // Missile `slot` placed to reach member (g, m) where it stands, in the next frame.
+  void Aim(int g, int m, int slot = 0);
   // One frame; false once the stage has been left or the program is to end.
   bool Frame() { return stage->RunFrame(); }
   // Runs n frames (stops early when the stage is left); returns the frames run.
@@ -64,6 +66,9 @@ class StageFixture : public ::testing::Test {
   // the given draws, all of which the launch must use.
   void LaunchKind(int g, int m, int k, double groupX = 300, double groupY = 200, int side = 0,
                   const std::vector<double>& draws = {});
+  // The same, and the group then launches nothing more by itself unless a test asks.
+  void LaunchParked(int g, int m, int k, double groupX = 300, double groupY = 200, int side = 0,
+                    const std::vector<double>& draws = {});
   // Frames run until member (g, m) is no longer Alive, at most `limit`.
   int UntilGone(int g, int m, int limit);
   // True when the playfield shows `picture` with its top-left corner at (x, y).

@@ -27,13 +27,6 @@ class Stage4 : public StageFixture {
     Frame();
     SetScriptedDraws(nullptr, 0);
   }
-  // A missile that reaches member (g, m) in the next frame's enemy phase.
-  void Aim(int g, int m, int slot = 0) {
-    const EnemySlot& e = stage->Enemy[g][m];
-    game.MissileActive[slot] = 1;
-    game.MissileX[slot] = static_cast<int>(std::lround(e.EnemyX));
-    game.MissileY[slot] = static_cast<int>(std::lround(e.EnemyY)) + 18;
-  }
   int UntilGone(int g, int m, int limit = 3000) {
     return StageFixture::UntilGone(g, m, limit);
   }
