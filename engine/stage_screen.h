@@ -10,35 +10,34 @@
 // the screen's own tables and on GameState; the routines keep nothing of their own.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/clean_drawing.h"
-#include "engine/game_state.h"
+#include "engine/screen.h"
+#include "engine/stage_tables.h"
 #include "host/host.h"
+#include "platform/game_state.h"
 #include "platform/input.h"
 #include "platform/music.h"
-#include "shell/screens.h"
 
-namespace bellfire {
-
-// A failure that stops the program (a picture that cannot be loaded): the message has been shown;
-// the program is to end with exit status 1.
-bool ProgramFailed();
-const std::string& ProgramFailureMessage();
-void ClearProgramFailure();
-
-namespace engine {
+namespace bellfire::engine {
 
 class StageScreen;
-
-// Enemy member states and the two special kinds.
-enum : int { Free = 0, Alive = 1, Exploding = 2 };
-enum : int { BossKind = 9, RemovedKind = -1 };
 
 // A kind handler or spawner of a stage, given the member (g, m).
 using KindRoutine = void (*)(StageScreen& s, int g, int m);
 
 enum class BossAttack { Spray, Fan };
+
+struct StageData;
+// Makes a stage's screen from its data: the common StageScreen, or a stage's own screen class.
+using ScreenMaker = std::unique_ptr<Screen> (*)(const StageData& data, ScreenSet& screens);
+
+template <class StageScreenClass>
+std::unique_ptr<Screen> MakeStageScreenOf(const StageData& data, ScreenSet& screens) {
+  return std::make_unique<StageScreenClass>(data, screens);
+}
 
 // What a stage screen brings of its own.
 struct StageData {
@@ -54,79 +53,19 @@ struct StageData {
   bool hasBoss;
   BossAttack bossAttack;
   bool bossLasers;  // a laser every 10 frames (BossLaserTimer)
+  ScreenMaker make;  // MakeStageScreenOf<StageScreen>, or of the stage's own class
 };
 
-// One member of the enemy table.
-struct EnemySlot {
-  int EnemyState = 0;
-  int EnemyKind = 0;
-  double EnemyX = 0;
-  double EnemyY = 0;
-  int EnemyFrame = 0;
-  int EnemyHP = 0;
-  double EnemyTimer = 0;
-  double EnemyParamA = 0;
-  int EnemyParamB = 0;  // whole number: reals stored into it go to the nearest, halves to even
-  double EnemyParamC = 0;
-  double EnemyParamD = 0;
-  double EnemyParamE = 0;
-  double EnemyParamF = 0;
-  int EnemyFireCount = 0;
-  // 0/1 for the boss; a real because one stage's squad keeps its swing amplitude (14.5) in it.
-  double BossDestroyed = 0;
-  int EnemyUsedInWave = 0;
-  int BossLaserTimer = 0;
-};
-
-struct EnemyGroup {
-  int GroupTick = 0;
-  int GroupSpawnReady = 0;
-  double GroupX = 0;
-  double GroupY = 0;
-  int GroupSide = 0;
-  int GroupNextKind = 0;
-};
-
-struct EnemyBullet {
-  int BulletActive = 0;
-  double BulletX = 0;
-  double BulletY = 0;
-  double BulletDX = 0;
-  double BulletDY = 0;
-};
-
-struct EnemyLaser {
-  int LaserActive = 0;
-  int LaserX = 0;
-  int LaserY = 0;
-  int LaserDirection = 0;
-  int LaserWide = 0;
-  int LaserTall = 0;
-};
-
-struct Landmark {
-  int LandmarkX = 0;
-  int LandmarkY = 0;
-  int LandmarkHP = 0;
-  int LandmarkState = 0;
-  int LandmarkTimer = 0;
-};
-
-// A real value stored into a whole-number variable: nearest, halves to the even neighbour.
-int CInt(double value);
-
-// The box most kinds leave by: outside x -30..630 or y -30..510.
-bool OutsidePlayfield(const EnemySlot& e);
-
-constexpr int kGroups = 2;   // GroupMax + 1
-constexpr int kMembers = 4;  // MemberMax + 1
-constexpr int kBullets = 21;
-constexpr int kLasers = 4;
-constexpr int kLandmarks = 5;
+// Index-checked access to a picture array: a frame number out of range draws nothing.
+template <int N>
+const host::Picture* Frame(const host::Picture (&pictures)[N], int index) {
+  if (index < 0 || index >= N) return nullptr;
+  return &pictures[index];
+}
 
 class StageScreen : public Screen {
  public:
-  StageScreen(const StageData& data, Screens& screens);
+  StageScreen(const StageData& data, ScreenSet& screens);
 
   ScreenId Form_Load() override;
   void VisitState(StateVisitor& visitor) override;
@@ -248,6 +187,8 @@ class StageScreen : public Screen {
   void AimVelocity(double x, double y, double base, double& dx, double& dy) const;
   bool AnyMemberAlive(int g) const;
   void CheckMemberHits(int g, int m);
+  // The end of most kinds' step: drawn while still alive, then the hit tests.
+  void DrawAndCheckMember(int g, int m);
 
   // ---- bullets and lasers ----
   void UpdateBullets();
@@ -278,7 +219,12 @@ class StageScreen : public Screen {
 
  protected:
   // Set-up step 2: the sprite bank in its order. False (with the message shown) on a bad file.
-  virtual bool LoadSpriteBank();
+  // The common slots come first, the stage's boss pictures take their place before the game-over
+  // picture, and a stage's own pictures follow it.
+  bool LoadSpriteBank();
+  // The boss picture Picture16 (the final stage: the final boss's pictures and its barrier).
+  virtual bool LoadBossSprites();
+  virtual bool LoadOwnSprites() { return true; }
   bool LoadSprite(const std::string& file, host::Picture& slot);
   // Set-up step 6, after the table sizes: a stage's own start values (the final boss).
   virtual void SetUpStageValues() {}
@@ -307,5 +253,4 @@ class StageScreen : public Screen {
   FramePictures framePictures_;
 };
 
-}  // namespace engine
-}  // namespace bellfire
+}  // namespace bellfire::engine

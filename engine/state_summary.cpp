@@ -6,21 +6,16 @@
 #include <cstring>
 
 #include "engine/random.h"
-#include "engine/state_visitor.h"
-#include "shell/screens.h"
+#include "engine/screen.h"
+#include "host/checksum.h"
+#include "platform/state_visitor.h"
 
 namespace bellfire {
 
 namespace {
 
-constexpr std::uint64_t kFnvStart = 0xcbf29ce484222325ull;
-
 void Mix(std::uint64_t& hash, const void* data, std::size_t size) {
-  const unsigned char* bytes = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < size; ++i) {
-    hash ^= bytes[i];
-    hash *= 0x100000001b3ull;
-  }
+  hash = host::Fnv1a(hash, data, size);
 }
 
 // Checksums every value it visits, into the whole state's and into its part's.
@@ -103,7 +98,7 @@ class Summariser : public StateVisitor {
       }
     }
     if (partCount_ == kMaxParts) return;  // more parts than expected: they count in the last one
-    parts_[partCount_] = Part{name, kFnvStart};
+    parts_[partCount_] = Part{name, host::kFnv1aStart};
     current_ = partCount_++;
   }
   void Nest(const char* name) {
@@ -122,7 +117,7 @@ class Summariser : public StateVisitor {
     Both(value, size);
   }
 
-  std::uint64_t whole_ = kFnvStart;
+  std::uint64_t whole_ = host::kFnv1aStart;
   Part parts_[kMaxParts] = {};
   int partCount_ = 0;
   int current_ = 0;
@@ -134,11 +129,11 @@ class Summariser : public StateVisitor {
 
 }  // namespace
 
-void SummariseState(Screens& screens, std::string& out) {
+void SummariseState(GameState& game, Screen* screen, std::string& out) {
   Summariser summary;
   summary.StartPart("game");
-  VisitGameState(screens.Game(), summary);
-  if (Screen* screen = screens.Current()) {
+  VisitGameState(game, summary);
+  if (screen != nullptr) {
     summary.StartPart("screen");
     screen->VisitState(summary);
   }

@@ -7,7 +7,8 @@
 
 namespace bellfire {
 
-class Screens;
+struct GameState;
+class Screen;
 
 // Appends space-separated NAME=VALUE words:
 //   state=<16 hex digits>  every value of GameState and of the running screen (but the platform's
@@ -15,6 +16,7 @@ class Screens;
 //   Score= Lives= Energy= PlayerX= PlayerY= WaitSetting= [StageClock=] rnd_draws=
 //   game=<8 hex digits> screen=<8 hex digits> and one per table or object of the screen
 //                          (enemies=, groups=, bullets=, lasers=, landmarks=, barrier=, core=...)
-void SummariseState(Screens& screens, std::string& out);
+// `screen` is the running screen, or null.
+void SummariseState(GameState& game, Screen* screen, std::string& out);
 
 }  // namespace bellfire

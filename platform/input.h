@@ -2,18 +2,20 @@
 // the screen's loop reads them once per pass. The last event wins.
 #pragma once
 
+#include "host/keys.h"
+
 namespace bellfire {
 
 // Windows virtual key codes carried by the key events.
 enum KeyCode : int {
-  vbKeyReturn = 13,
-  vbKeySpace = 32,
-  vbKeyLeft = 37,
-  vbKeyUp = 38,
-  vbKeyRight = 39,
-  vbKeyDown = 40,
-  vbKeyX = 88,
-  vbKeyZ = 90,
+  vbKeyReturn = host::keys::kEnter,
+  vbKeySpace = host::keys::kSpace,
+  vbKeyLeft = host::keys::kLeft,
+  vbKeyUp = host::keys::kUp,
+  vbKeyRight = host::keys::kRight,
+  vbKeyDown = host::keys::kDown,
+  vbKeyX = host::keys::kX,
+  vbKeyZ = host::keys::kZ,
 };
 
 // ActionKey values.

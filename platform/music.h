@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/game_state.h"
+#include "platform/game_state.h"
 
 namespace bellfire {
 

@@ -9,6 +9,7 @@
 #include "engine/clean_drawing.h"
 #include "engine/stage_screen.h"
 #include "engine/state_summary.h"
+#include "platform/program_failure.h"
 #include "shell/screens.h"
 
 namespace {
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
   bool finishFailed = false;
   {
     bellfire::Screens screens(game);
-    auto summary = [&screens](std::string& out) { bellfire::SummariseState(screens, out); };
+    auto summary = [&screens](std::string& out) { bellfire::SummariseState(screens.Game(), screens.Current(), out); };
     if (!settings.record.empty() &&
         !host::replay::StartRecording(settings.record, BELLFIRE_VERSION, {}, summary, error)) {
       std::fprintf(stderr, "bellfire: %s\n", error.c_str());

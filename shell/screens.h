@@ -7,48 +7,19 @@
 
 #include <memory>
 
-#include "engine/game_state.h"
-#include "host/host.h"
+#include "engine/screen.h"
 
 namespace bellfire {
 
-class StateVisitor;
-
-enum class ScreenId { End = 0, Form1, Form2, Form3, Form4, Form5, Form6, Form7, Form8 };
-
-const char* ScreenName(ScreenId id);
-ScreenId StageScreen(int stage);
-
-class Screens;
-
-class Screen : public host::Form {
- public:
-  Screen(ScreenId id, Screens& screens);
-  ScreenId Id() const { return id_; }
-  // Runs the screen: set-up, then its loop until it hands over. Returns the next screen, or End.
-  virtual ScreenId Form_Load() = 0;
-  // The screen's own values and tables by name (empty for screens without any).
-  virtual void VisitState(StateVisitor& /*visitor*/) {}
-
- protected:
-  Screens& screens_;
-  // Set by the quit button: the loop ends the program after the event pump.
-  bool endProgram_ = false;
-
- private:
-  ScreenId id_;
-};
-
-class Screens {
+class Screens : public ScreenSet {
  public:
   explicit Screens(GameState& game);
   ~Screens();
-  GameState& Game() { return game_; }
+  GameState& Game() override { return game_; }
 
   // Creates the screen afresh (a screen's values start at 0 on every load).
   Screen& Create(ScreenId id);
-  // Closes the screen's window and discards it, if it is open.
-  void Unload(ScreenId id);
+  void Unload(ScreenId id) override;
   bool IsOpen(ScreenId id) const;
   Screen* Find(ScreenId id);
   // The screen loaded last.
@@ -59,10 +30,6 @@ class Screens {
   std::unique_ptr<Screen> open_[9];
   Screen* current_ = nullptr;
 };
-
-// Shows where every screen's window goes (twips): centred, or at the top of a 640-pixel-wide
-// screen.
-void PlaceWindow(host::Form& form);
 
 // Defined with the screens themselves.
 std::unique_ptr<Screen> MakeScreen(ScreenId id, Screens& screens);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "assets/builtin_pictures.h"
-#include "engine/state_visitor.h"
+#include "platform/state_visitor.h"
 #include "platform/music.h"
 
 namespace bellfire {
@@ -21,7 +21,7 @@ void LoadBuiltIn(const unsigned char* data, unsigned long size, host::PictureBox
 
 }  // namespace
 
-Form1::Form1(Screens& screens) : Screen(ScreenId::Form1, screens) {
+Form1::Form1(ScreenSet& screens) : Screen(ScreenId::Form1, screens) {
   LoadBuiltIn(assets::kTitlePictureJpeg, assets::kTitlePictureJpegSize, Picture1);
   LoadBuiltIn(assets::kSoundSelectorJpeg, assets::kSoundSelectorJpegSize, Picture2);
   Command1.Caption = "終了";

@@ -3,13 +3,13 @@
 
 #include "host/host.h"
 #include "platform/input.h"
-#include "shell/screens.h"
+#include "engine/screen.h"
 
 namespace bellfire {
 
 class Form1 : public Screen {
  public:
-  explicit Form1(Screens& screens);
+  explicit Form1(ScreenSet& screens);
 
   ScreenId Form_Load() override;
   void picture1_keydown(int keycode, int shift) override;

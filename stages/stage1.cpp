@@ -1,5 +1,5 @@
 // Stage 1: the moai statues. Six kinds of fliers, a spray boss, and the ship's fly-in.
-#include "stages/stage1.h"
+#include "stages/stages.h"
 
 #include <cmath>
 
@@ -58,8 +58,7 @@ void MoveTurningFlier(StageScreen& s, int g, int m) {
     }
   }
   if (e.EnemyY > 510) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -101,8 +100,7 @@ void MoveCurvingDiver(StageScreen& s, int g, int m) {
   }
   if (e.EnemyY > s.Group[g].GroupY / 2) e.EnemyParamA = 1;
   if (e.EnemyX < -30 || e.EnemyX > 630) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -132,8 +130,7 @@ void MoveAimedDiver(StageScreen& s, int g, int m) {
   e.EnemyX = e.EnemyX + e.EnemyParamA;
   e.EnemyY = e.EnemyY + e.EnemyParamB;
   if (OutsidePlayfield(e)) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -187,8 +184,7 @@ void MoveBouncer(StageScreen& s, int g, int m) {
     e.EnemyX = e.EnemyX + 4;
   }
   if (e.EnemyParamC == 0 && e.EnemyY > 510) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -233,8 +229,7 @@ void MoveSwinger(StageScreen& s, int g, int m) {
   e.EnemyX = e.EnemyX + e.EnemyParamB;
   e.EnemyY = e.EnemyY + 3;
   if (e.EnemyY > 510) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -298,30 +293,13 @@ void MoveHunter(StageScreen& s, int g, int m) {
   e.EnemyX = e.EnemyX + 5 * e.EnemyParamB;
   e.EnemyY = e.EnemyY + 5 * e.EnemyParamC;
   if (OutsidePlayfield(e)) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
-
-const StageData kStage1 = {
-    ScreenId::Form2,
-    ScreenId::Form1,
-    ScreenId::Form3,
-    "stage1",
-    "モアイ像.JPG",
-    "ボス1.JPG",
-    {30, 30, 40, 40, 30, 50},
-    {MoveTurningFlier, MoveCurvingDiver, MoveAimedDiver, MoveBouncer, MoveSwinger, MoveHunter},
-    {SpawnTurningFlier, SpawnCurvingDiver, SpawnAimedDiver, SpawnBouncer, SpawnSwinger,
-     SpawnHunter},
-    true,
-    BossAttack::Spray,
-    false,
-};
 
 // Form2: the common stage screen with the fly-in image.
 class Form2 : public StageScreen {
  public:
-  explicit Form2(Screens& screens) : StageScreen(kStage1, screens) {
+  Form2(const StageData& data, ScreenSet& screens) : StageScreen(data, screens) {
     Image1.Visible = false;
     Image1.Source = &FlyInPicture;
     AddImage(Image1, &Picture1);
@@ -331,10 +309,7 @@ class Form2 : public StageScreen {
   host::Picture FlyInPicture;
 
  protected:
-  bool LoadSpriteBank() override {
-    if (!StageScreen::LoadSpriteBank()) return false;
-    return LoadSprite("自分の飛行機.jpg", FlyInPicture);
-  }
+  bool LoadOwnSprites() override { return LoadSprite("自分の飛行機.jpg", FlyInPicture); }
 
   // The ship flies in from below the playfield, seen from close by, shrinking to its size.
   // Nothing else moves and no events are pumped meanwhile.
@@ -369,6 +344,21 @@ class Form2 : public StageScreen {
 
 }  // namespace
 
-std::unique_ptr<Screen> MakeForm2(Screens& screens) { return std::make_unique<Form2>(screens); }
+const engine::StageData kStage1 = {
+    ScreenId::Form2,
+    ScreenId::Form1,
+    ScreenId::Form3,
+    "stage1",
+    "モアイ像.JPG",
+    "ボス1.JPG",
+    {30, 30, 40, 40, 30, 50},
+    {MoveTurningFlier, MoveCurvingDiver, MoveAimedDiver, MoveBouncer, MoveSwinger, MoveHunter},
+    {SpawnTurningFlier, SpawnCurvingDiver, SpawnAimedDiver, SpawnBouncer, SpawnSwinger,
+     SpawnHunter},
+    true,
+    BossAttack::Spray,
+    false,
+    engine::MakeStageScreenOf<Form2>,
+};
 
 }  // namespace bellfire::stages

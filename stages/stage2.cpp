@@ -1,7 +1,7 @@
 // Stage 2: the torch-bearing statues. Its enemies fight back with lasers: divers drop one where
 // they turn, shells drop one where they stop, and a line-abreast flier that has been hit once
 // keeps dropping them until its next hit. A spray boss ends the stage.
-#include "stages/stage2.h"
+#include "stages/stages.h"
 
 #include <cmath>
 
@@ -15,10 +15,9 @@ namespace {
 using engine::Alive;
 using engine::BossAttack;
 using engine::EnemySlot;
+using engine::LaserDown;
 using engine::StageData;
 using engine::StageScreen;
-
-constexpr int kLaserDown = 2;
 
 // ---------------------------------------------------------------------------------------------
 // Kind 0, fanned diver: dives, drops a laser where it turns, hovers, climbs back out.
@@ -48,7 +47,7 @@ void MoveFannedDiver(StageScreen& s, int g, int m) {
     e.EnemyY = e.EnemyY + 10;
     if (e.EnemyY > s.Group[g].GroupY) {
       e.EnemyParamA = 1;
-      s.LaunchLaser(g, m, kLaserDown);
+      s.LaunchLaser(g, m, LaserDown);
     }
   }
   if (e.EnemyParamA == 1) {
@@ -60,8 +59,7 @@ void MoveFannedDiver(StageScreen& s, int g, int m) {
     e.EnemyY = e.EnemyY - 10;
   }
   if (e.EnemyX < -30 || e.EnemyX > 630 || e.EnemyY < -30) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,8 +179,7 @@ void MoveDasher(StageScreen& s, int g, int m) {
     default: break;
   }
   if (e.EnemyX < -30 || e.EnemyX > 630 || e.EnemyY > 510) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -239,8 +236,7 @@ void MoveLooper(StageScreen& s, int g, int m) {
   }
   if (e.EnemyParamE == 3) e.EnemyY = e.EnemyY - 10;
   if (e.EnemyParamE == 3 && e.EnemyY < -30) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -266,9 +262,8 @@ void MoveLineAbreast(StageScreen& s, int g, int m) {
   s.StepAnimation(g, m);
   e.EnemyY = e.EnemyY + 5;
   if (e.EnemyY > 510) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
-  if (e.EnemyHP == 4) s.LaunchLaser(g, m, kLaserDown);
+  s.DrawAndCheckMember(g, m);
+  if (e.EnemyHP == 4) s.LaunchLaser(g, m, LaserDown);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -294,16 +289,17 @@ void MoveShell(StageScreen& s, int g, int m) {
   if (e.EnemyTimer == 5) e.EnemyFrame = 1;
   if (e.EnemyTimer == 0) {
     e.EnemyFrame = 2;
-    s.LaunchLaser(g, m, kLaserDown);
+    s.LaunchLaser(g, m, LaserDown);
   }
   if (e.EnemyTimer == -5) e.EnemyFrame = 3;
   e.EnemyY = e.EnemyY + e.EnemyTimer;
   if (e.EnemyY < -30) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
-const StageData kStage2 = {
+}  // namespace
+
+const engine::StageData kStage2 = {
     ScreenId::Form3,
     ScreenId::Form2,
     ScreenId::Form4,
@@ -316,12 +312,7 @@ const StageData kStage2 = {
     true,
     BossAttack::Spray,
     false,
+    engine::MakeStageScreenOf<engine::StageScreen>,
 };
-
-}  // namespace
-
-std::unique_ptr<Screen> MakeForm3(Screens& screens) {
-  return std::make_unique<engine::StageScreen>(kStage2, screens);
-}
 
 }  // namespace bellfire::stages

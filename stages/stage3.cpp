@@ -1,7 +1,7 @@
 // Stage 3: the roses. Chargers and sleepers that go for the ship, wanderers and sweepers that fire
 // lasers, and a large splitter that breaks into smaller pieces each time it is worn down. A fan
 // boss ends the stage.
-#include "stages/stage3.h"
+#include "stages/stages.h"
 
 #include <cmath>
 
@@ -16,13 +16,12 @@ using engine::Alive;
 using engine::BossAttack;
 using engine::CInt;
 using engine::EnemySlot;
+using engine::LaserDown;
 using engine::Free;
 using engine::RemovedKind;
 using engine::StageData;
 using engine::OutsidePlayfield;
 using engine::StageScreen;
-
-constexpr int kLaserDown = 2;
 
 // ---------------------------------------------------------------------------------------------
 // Kind 0, charger: brakes to a stop, shows its four pictures 20 frames each, then charges at
@@ -72,8 +71,7 @@ void MoveCharger(StageScreen& s, int g, int m) {
     e.EnemyY = e.EnemyY + e.EnemyParamB;
   }
   if (OutsidePlayfield(e)) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -102,8 +100,7 @@ void MoveArc(StageScreen& s, int g, int m) {
   if (e.EnemyParamB < 9) e.EnemyParamB = e.EnemyParamB + 1;
   e.EnemyY = e.EnemyY + e.EnemyParamB;
   if (e.EnemyY > 510 || e.EnemyX < -30 || e.EnemyX > 630) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -152,8 +149,7 @@ void MoveWanderer(StageScreen& s, int g, int m) {
   e.EnemyY = e.EnemyY + 3 * e.EnemyParamC;
   if (RandomBelow(10) == 0) s.LaunchLaser(g, m, s.LaserTowardsShip(e));
   if (OutsidePlayfield(e)) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -183,10 +179,9 @@ void MoveSweeper(StageScreen& s, int g, int m) {
     if (e.EnemyY > s.Group[g].GroupY) e.EnemyParamA = 1;
   }
   if (e.EnemyParamA == 1) e.EnemyX = e.EnemyX + e.EnemyParamB;
-  if (RandomBelow(10) == 0) s.LaunchLaser(g, m, kLaserDown);
+  if (RandomBelow(10) == 0) s.LaunchLaser(g, m, LaserDown);
   if (e.EnemyX < -30 || e.EnemyX > 630) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -340,8 +335,7 @@ void MoveSleeper(StageScreen& s, int g, int m) {
       e.EnemyY > 510) {
     s.LeavePlayfield(g, m);
   }
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
   if (e.EnemyParamC == 0 && e.EnemyHP == 4) {
     e.EnemyParamC = 1;
     double dx = 0;
@@ -352,7 +346,9 @@ void MoveSleeper(StageScreen& s, int g, int m) {
   }
 }
 
-const StageData kStage3 = {
+}  // namespace
+
+const engine::StageData kStage3 = {
     ScreenId::Form4,
     ScreenId::Form3,
     ScreenId::Form5,
@@ -365,12 +361,7 @@ const StageData kStage3 = {
     true,
     BossAttack::Fan,
     false,
+    engine::MakeStageScreenOf<engine::StageScreen>,
 };
-
-}  // namespace
-
-std::unique_ptr<Screen> MakeForm4(Screens& screens) {
-  return std::make_unique<engine::StageScreen>(kStage3, screens);
-}
 
 }  // namespace bellfire::stages

@@ -1,7 +1,7 @@
 // Stage 4: the antlion pits. A zig-zagging sinker, a leader with its circling escorts, a
 // laser-firing wobbler, a squad that closes in from four sides and spirals, a column that turns
 // as one body, a dasher that stops to aim, and a fan-firing boss.
-#include "stages/stage4.h"
+#include "stages/stages.h"
 
 #include <cmath>
 
@@ -38,12 +38,6 @@ bool LeaderAlive(const StageScreen& s, int g, int kind) {
   return leader.EnemyState == Alive && leader.EnemyKind == kind;
 }
 
-// The end of every kind's frame: draw it while it is alive, then its hit checks.
-void DrawAndCheck(StageScreen& s, int g, int m) {
-  if (s.Enemy[g][m].EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Kind 0, zig-zag sinker: sinks 2 a frame, dashing 10 a frame sideways in turn with pauses.
 // A: frames of the current leg (−25..24); B: leg (−2, −1, 0, 1: dashing on −1 and 1).
@@ -76,7 +70,7 @@ void MoveZigZag(StageScreen& s, int g, int m) {
   e.EnemyY = e.EnemyY + 2;
   if (e.EnemyParamB == -1 || e.EnemyParamB == 1) e.EnemyX = e.EnemyX + 10 * e.EnemyParamB;
   if (e.EnemyY > 510) s.LeavePlayfield(g, m);
-  DrawAndCheck(s, g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -184,7 +178,7 @@ void MoveWobbler(StageScreen& s, int g, int m) {
   e.EnemyY = e.EnemyY + e.EnemyParamD + RandomBelow(2) + 1;
   if (RandomBelow(10) == 0) s.LaunchLaser(g, m, s.LaserTowardsShip(e));
   if (OutsidePlayfield(e)) s.LeavePlayfield(g, m);
-  DrawAndCheck(s, g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -273,7 +267,7 @@ void MoveSpiralSquad(StageScreen& s, int g, int m) {
       (e.EnemyX < -30 || e.EnemyX > 630 || e.EnemyY < 30 || e.EnemyY > 510)) {
     s.LeavePlayfield(g, m);
   }
-  DrawAndCheck(s, g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -346,7 +340,7 @@ void MoveColumn(StageScreen& s, int g, int m) {
   }
   // A column that has lost its leader turns no more: its members leave once out of sight.
   if ((e.EnemyTimer > 9 || !leaderAlive) && OutsidePlayfield(e)) s.LeavePlayfield(g, m);
-  DrawAndCheck(s, g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -398,10 +392,12 @@ void MoveDasher(StageScreen& s, int g, int m) {
     }
   }
   if (e.EnemyParamB > 9 && OutsidePlayfield(e)) s.LeavePlayfield(g, m);
-  DrawAndCheck(s, g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
-const StageData kStage4 = {
+}  // namespace
+
+const engine::StageData kStage4 = {
     ScreenId::Form5,
     ScreenId::Form4,
     ScreenId::Form6,
@@ -414,12 +410,7 @@ const StageData kStage4 = {
     true,
     BossAttack::Fan,
     false,
+    engine::MakeStageScreenOf<engine::StageScreen>,
 };
-
-}  // namespace
-
-std::unique_ptr<Screen> MakeForm5(Screens& screens) {
-  return std::make_unique<engine::StageScreen>(kStage4, screens);
-}
 
 }  // namespace bellfire::stages

@@ -2,7 +2,7 @@
 // wanderer that shrugs off most hits and speeds up with the ones it takes, a squad that cannot
 // be hurt while it descends and then circles, a splitter whose first body cannot be destroyed,
 // a charger that dashes at the ship and backs away, and a spraying boss that fires lasers.
-#include "stages/stage5.h"
+#include "stages/stages.h"
 
 #include <cmath>
 
@@ -67,8 +67,7 @@ void MoveLaserDiver(StageScreen& s, int g, int m) {
   }
   if (e.EnemyParamC == 2) e.EnemyY = e.EnemyY - 10;
   if (e.EnemyY < -30) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -115,8 +114,7 @@ void MoveCrosser(StageScreen& s, int g, int m) {
   }
   e.EnemyY = e.EnemyY + e.EnemyParamC;
   if (e.EnemyY > 510) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -411,11 +409,12 @@ void MoveCharger(StageScreen& s, int g, int m) {
     e.EnemyParamC = e.EnemyParamC + 2;
   }
   if (e.EnemyY < -30) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
-const StageData kStage5 = {
+}  // namespace
+
+const engine::StageData kStage5 = {
     ScreenId::Form6,
     ScreenId::Form5,
     ScreenId::Form7,
@@ -429,12 +428,7 @@ const StageData kStage5 = {
     true,
     BossAttack::Spray,
     true,
+    engine::MakeStageScreenOf<engine::StageScreen>,
 };
-
-}  // namespace
-
-std::unique_ptr<Screen> MakeForm6(Screens& screens) {
-  return std::make_unique<engine::StageScreen>(kStage5, screens);
-}
 
 }  // namespace bellfire::stages

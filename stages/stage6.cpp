@@ -2,7 +2,7 @@
 // line that answers every hit with a laser, a laser diver, a circling formation that breaks up
 // when one of it is hit, a carrier that sends aimed fighters out of its own group, and phantoms
 // that materialise inside the playfield. Its boss fans its shots and fires a laser every 10 frames.
-#include "stages/stage6.h"
+#include "stages/stages.h"
 
 #include "engine/random.h"
 #include "engine/stage_screen.h"
@@ -15,12 +15,11 @@ using engine::Alive;
 using engine::BossAttack;
 using engine::CInt;
 using engine::EnemySlot;
+using engine::LaserDown;
 using engine::Free;
 using engine::StageData;
 using engine::OutsidePlayfield;
 using engine::StageScreen;
-
-constexpr int kLaserDown = 2;
 
 // ---------------------------------------------------------------------------------------------
 // Kind 0, armoured diver: slants down; every hit throws it back up and reverses its slant, and
@@ -118,7 +117,7 @@ void MoveSwingingLine(StageScreen& s, int g, int m) {
   if (e.EnemyState == Alive) s.DrawMember(g, m);
   const int hp = e.EnemyHP;
   s.CheckMemberHits(g, m);
-  if (e.EnemyHP != hp) s.LaunchLaser(g, m, kLaserDown);
+  if (e.EnemyHP != hp) s.LaunchLaser(g, m, LaserDown);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -168,13 +167,12 @@ void MoveLaserDiver(StageScreen& s, int g, int m) {
       e.EnemyParamA = 1;
       e.EnemyParamB = -e.EnemyParamB;
     }
-    s.LaunchLaser(g, m, kLaserDown);
+    s.LaunchLaser(g, m, LaserDown);
   }
   e.EnemyX = e.EnemyX + e.EnemyParamB;
   e.EnemyY = e.EnemyY + 10;
   if (e.EnemyX < -30 || e.EnemyX > 630 || e.EnemyY > 510) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -338,8 +336,7 @@ void MoveCarrier(StageScreen& s, int g, int m) {
     e.EnemyY = e.EnemyY + e.EnemyParamB;
   }
   if (OutsidePlayfield(e)) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
   // Left, destroyed or rammed the ship.
   if (e.EnemyState != Alive) TakeOutUnlaunchedCarriers(s, g, m);
 }
@@ -379,11 +376,12 @@ void MovePhantom(StageScreen& s, int g, int m) {
   e.EnemyX = e.EnemyX + e.EnemyParamA / divisor;
   e.EnemyY = e.EnemyY + e.EnemyParamB / divisor;
   if (OutsidePlayfield(e)) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
-const StageData kStage6 = {
+}  // namespace
+
+const engine::StageData kStage6 = {
     ScreenId::Form7,
     ScreenId::Form6,
     ScreenId::Form8,
@@ -397,12 +395,7 @@ const StageData kStage6 = {
     true,
     BossAttack::Fan,
     true,
+    engine::MakeStageScreenOf<engine::StageScreen>,
 };
-
-}  // namespace
-
-std::unique_ptr<Screen> MakeForm7(Screens& screens) {
-  return std::make_unique<engine::StageScreen>(kStage6, screens);
-}
 
 }  // namespace bellfire::stages

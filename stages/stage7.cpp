@@ -2,9 +2,10 @@
 // swallows every missile until it has taken 500 of them, the final boss behind it, and the
 // all-clear ending after which the program ends.
 #include "stages/stage7.h"
+#include "stages/stages.h"
 
 #include "engine/random.h"
-#include "engine/state_visitor.h"
+#include "platform/state_visitor.h"
 #include "platform/music.h"
 
 namespace bellfire::stages {
@@ -56,8 +57,7 @@ void MoveSideDiver(StageScreen& s, int g, int m) {
     }
   }
   if (e.EnemyX < -30 || e.EnemyX > 630 || e.EnemyY > 510) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -115,11 +115,12 @@ void MoveHook(StageScreen& s, int g, int m) {
     e.EnemyParamB = e.EnemyParamB < 0 ? e.EnemyParamB + 2 : e.EnemyParamB - 2;
   }
   if (e.EnemyX < -30 || e.EnemyX > 630 || e.EnemyY > 510) s.LeavePlayfield(g, m);
-  if (e.EnemyState == Alive) s.DrawMember(g, m);
-  s.CheckMemberHits(g, m);
+  s.DrawAndCheckMember(g, m);
 }
 
-const StageData kStage7 = {
+}  // namespace
+
+const engine::StageData kStage7 = {
     ScreenId::Form8,
     ScreenId::Form7,
     ScreenId::End,
@@ -132,36 +133,16 @@ const StageData kStage7 = {
     false,
     engine::BossAttack::Spray,
     false,
+    engine::MakeStageScreenOf<Form8>,
 };
 
-}  // namespace
-
-Form8::Form8(Screens& screens) : StageScreen(kStage7, screens) {}
+Form8::Form8(const engine::StageData& data, ScreenSet& screens) : StageScreen(data, screens) {}
 
 // ---------------------------------------------------------------------------------------------
 // Set-up
 
-bool Form8::LoadSpriteBank() {
-  if (!LoadSprite("自分の飛行機.JPG", Picture2)) return false;
-  if (!LoadSprite("自分のミサイル.JPG", Picture3)) return false;
-  for (int i = 0; i < 6; i++) {
-    if (!LoadSprite("爆発" + std::to_string(i) + ".JPG", Picture4[i])) return false;
-  }
-  for (int i = 0; i < 6; i++) {
-    if (!LoadSprite("爆発" + std::to_string(i + 6) + ".JPG", Picture7[i])) return false;
-  }
-  if (!LoadSprite("敵弾.JPG", Picture5)) return false;
-  if (!LoadSprite("敵レーザー1.JPG", Picture8[0])) return false;
-  if (!LoadSprite("敵レーザー2.JPG", Picture8[1])) return false;
-  if (!LoadSprite("stage7/飛行機.JPG", Picture6)) return false;
-  if (!LoadSprite("ベル.JPG", Picture9)) return false;
-  for (int k = 0; k < 2; k++) {
-    for (int f = 0; f < 4; f++) {
-      const std::string file =
-          "stage7/敵" + std::to_string(k + 1) + "-" + std::to_string(f) + ".JPG";
-      if (!LoadSprite(file, PictureKind[k][f])) return false;
-    }
-  }
+// Picture16 holds the barrier tile; the final boss's pictures come before it.
+bool Form8::LoadBossSprites() {
   // The final boss: core, lower parts, middle parts and side guns, upper parts.
   struct BossFile {
     const char* file;
@@ -181,10 +162,8 @@ bool Form8::LoadSpriteBank() {
   for (const BossFile& f : files) {
     if (!LoadSprite(f.file, *f.slot)) return false;
   }
-  if (!LoadSprite("stage7/barrier.JPG", Picture16)) return false;
-  if (!LoadSprite("stage7/all Clear.JPG", Picture19)) return false;
-  if (!LoadSprite("game over.JPG", Picture17)) return false;
-  return true;
+  if (!StageScreen::LoadBossSprites()) return false;
+  return LoadSprite("stage7/all Clear.JPG", Picture19);
 }
 
 // The final boss as it waits above the barrier: its drift codes are drawn at load.
@@ -406,7 +385,5 @@ void Form8::VisitState(StateVisitor& v) {
   }
   v.EndTable();
 }
-
-std::unique_ptr<Screen> MakeForm8(Screens& screens) { return std::make_unique<Form8>(screens); }
 
 }  // namespace bellfire::stages

@@ -3,19 +3,14 @@
 // after which the program ends.
 #pragma once
 
-#include <memory>
-
 #include "engine/stage_screen.h"
-#include "shell/screens.h"
 #include "stages/final_boss.h"
 
 namespace bellfire::stages {
 
-std::unique_ptr<Screen> MakeForm8(Screens& screens);
-
 class Form8 : public engine::StageScreen {
  public:
-  explicit Form8(Screens& screens);
+  Form8(const engine::StageData& data, ScreenSet& screens);
 
   void VisitState(StateVisitor& visitor) override;
 
@@ -61,7 +56,7 @@ class Form8 : public engine::StageScreen {
   void ReleaseMember(int g, int m) override;
 
  protected:
-  bool LoadSpriteBank() override;
+  bool LoadBossSprites() override;
   void SetUpStageValues() override;
   void ShipPhase() override;
   void MissilePhase() override;

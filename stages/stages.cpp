@@ -1,27 +1,28 @@
-// The stage screens Form2 ... Form8.
 #include "stages/stages.h"
-
-#include "stages/stage1.h"
-#include "stages/stage2.h"
-#include "stages/stage3.h"
-#include "stages/stage4.h"
-#include "stages/stage5.h"
-#include "stages/stage6.h"
-#include "stages/stage7.h"
 
 namespace bellfire {
 
-std::unique_ptr<Screen> MakeStageScreen(ScreenId id, Screens& screens) {
-  switch (id) {
-    case ScreenId::Form2: return stages::MakeForm2(screens);
-    case ScreenId::Form3: return stages::MakeForm3(screens);
-    case ScreenId::Form4: return stages::MakeForm4(screens);
-    case ScreenId::Form5: return stages::MakeForm5(screens);
-    case ScreenId::Form6: return stages::MakeForm6(screens);
-    case ScreenId::Form7: return stages::MakeForm7(screens);
-    case ScreenId::Form8: return stages::MakeForm8(screens);
-    default: return nullptr;
+namespace stages {
+
+namespace {
+
+const engine::StageData* const kStages[] = {&kStage1, &kStage2, &kStage3, &kStage4,
+                                            &kStage5, &kStage6, &kStage7};
+
+}  // namespace
+
+const engine::StageData* StageDataOf(int stage) {
+  if (stage < 1 || stage > 7) return nullptr;
+  return kStages[stage - 1];
+}
+
+}  // namespace stages
+
+std::unique_ptr<Screen> MakeStageScreen(ScreenId id, ScreenSet& screens) {
+  for (const engine::StageData* data : stages::kStages) {
+    if (data->screen == id) return data->make(*data, screens);
   }
+  return nullptr;
 }
 
 }  // namespace bellfire

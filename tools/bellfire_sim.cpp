@@ -21,6 +21,7 @@
 #include "engine/state_summary.h"
 #include "host/headless/headless.h"
 #include "host/replay.h"
+#include "platform/program_failure.h"
 #include "shell/screens.h"
 #include "tools/sim_args.h"
 #include "tools/sim_state.h"
@@ -423,7 +424,7 @@ int main(int argc, char** argv) {
     game.SoundSwitch = "ON";
     bellfire::ResetForNewGame(game);
   }
-  auto summary = [&screens](std::string& out) { bellfire::SummariseState(screens, out); };
+  auto summary = [&screens](std::string& out) { bellfire::SummariseState(screens.Game(), screens.Current(), out); };
   if (!options.record.empty()) {
     host::replay::Start start;
     start.screen = bellfire::ScreenName(options.screen);

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/keys.h"
+#include "host/read_file.h"
+
 namespace bellfire::sim {
 
 namespace {
@@ -32,18 +35,6 @@ bool WholeText(std::string_view text, T& value) {
 
 bool SameWord(std::string_view word, const char* name) {
   return word.size() == std::strlen(name) && ::strncasecmp(word.data(), name, word.size()) == 0;
-}
-
-int KeyCodeOf(std::string_view name) {
-  static const struct {
-    const char* name;
-    int code;
-  } kKeys[] = {{"space", 32}, {"enter", 13}, {"left", 37}, {"up", 38},
-               {"right", 39}, {"down", 40},  {"x", 88},    {"z", 90}};
-  for (const auto& key : kKeys) {
-    if (SameWord(name, key.name)) return key.code;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -74,7 +65,7 @@ bool ParseKeys(std::string_view text, std::vector<host::headless::ScriptedEvent>
     } else if (good && words == 3 && (SameWord(w[1], "down") || SameWord(w[1], "up"))) {
       event.type = SameWord(w[1], "down") ? ScriptedEvent::Type::KeyDown
                                           : ScriptedEvent::Type::KeyUp;
-      event.keycode = KeyCodeOf(w[2]);
+      event.keycode = host::keys::CodeOfName(w[2]);
       good = event.keycode != 0;
     } else {
       good = false;
@@ -133,30 +124,7 @@ bool ParseAssignment(std::string_view argument, Assignment& out) {
 }
 
 bool ReadTextFile(const std::string& path, std::string& text, std::string& error) {
-  text.clear();
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = path + ": not a file";
-    return false;
-  }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  char chunk[4096];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  return true;
+  return host::ReadFileAt(path, text, error);
 }
 
 }  // namespace bellfire::sim

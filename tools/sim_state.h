@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/state_visitor.h"
+#include "platform/state_visitor.h"
 #include "tools/sim_args.h"
 
 namespace bellfire::sim {

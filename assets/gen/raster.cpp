@@ -13,6 +13,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/checksum.h"
+
 namespace gen {
 
 Rgb hex(uint32_t v) {
@@ -26,9 +28,9 @@ Rgb darken(Rgb c, double t) { return mix(c, {0, 0, 0}, t); }
 
 // ---------------------------------------------------------------- random
 
-Rng::Rng(const std::string& name) : state_(1469598103934665603ull) {
-  for (unsigned char ch : name) state_ = (state_ ^ ch) * 1099511628211ull;
-}
+// Seeded by the FNV-1a checksum of the name, from the start value the artwork has always used.
+Rng::Rng(const std::string& name)
+    : state_(host::Fnv1a(1469598103934665603ull, name.data(), name.size())) {}
 uint64_t Rng::next() {
   uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "host/backend.h"
+#include "host/read_file.h"
 
 namespace host {
 
@@ -167,31 +168,22 @@ std::string ResolvePath(const std::string& relative) {
 
 bool FileExists(const std::string& relative) { return ResolvedFile(relative) != nullptr; }
 
-bool ReadWholeFile(const std::string& relative, std::vector<unsigned char>& bytes,
-                   std::string& error) {
-  const std::string* path = ResolvedFile(relative);
-  if (path == nullptr) {
-    error = "\"" + relative + "\": file not found";
-    return false;
-  }
-  // Read with the system's own calls: a stdio stream would allocate on every play of an effect.
-  const int file = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) {
-    error = "\"" + relative + "\": " + std::strerror(errno);
-    return false;
-  }
+namespace {
+
+template <class Buffer>
+ReadResult ReadAll(const char* path, Buffer& out) {
+  const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (file < 0) return ReadResult::CannotOpen;
   struct stat info;
-  const long length = ::fstat(file, &info) == 0 ? static_cast<long>(info.st_size) : -1;
-  if (length <= 0) {
+  if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(file);
-    error = "\"" + relative + "\": the file is empty";
-    return false;
+    return ReadResult::NotAFile;
   }
   // A file too large for the memory left is a file that cannot be read, not the end of the
   // program.
   bool room = true;
   try {
-    bytes.resize(static_cast<std::size_t>(length));
+    out.resize(static_cast<std::size_t>(info.st_size));
   } catch (const std::bad_alloc&) {
     room = false;
   } catch (const std::length_error&) {
@@ -199,24 +191,73 @@ bool ReadWholeFile(const std::string& relative, std::vector<unsigned char>& byte
   }
   if (!room) {
     ::close(file);
-    bytes.clear();
-    error = "\"" + relative + "\": the file is too large to read";
-    return false;
+    out.clear();
+    return ReadResult::TooLarge;
   }
   std::size_t read = 0;
-  while (read < bytes.size()) {
-    const ssize_t n = ::read(file, bytes.data() + read, bytes.size() - read);
+  while (read < out.size()) {
+    const ssize_t n = ::read(file, out.data() + read, out.size() - read);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     read += static_cast<std::size_t>(n);
   }
+  const int readErrno = errno;
   ::close(file);
-  if (read != bytes.size()) {
-    error = "\"" + relative + "\": the file could not be read to its end";
+  if (read != out.size()) {
+    errno = readErrno;
+    return ReadResult::CannotRead;
+  }
+  return ReadResult::Read;
+}
+
+template <class Buffer>
+bool ReadAllOrSay(const std::string& path, Buffer& out, std::string& error) {
+  switch (ReadAll(path.c_str(), out)) {
+    case ReadResult::Read: return true;
+    case ReadResult::CannotOpen: error = path + ": " + std::strerror(errno); break;
+    case ReadResult::NotAFile: error = path + ": not a file"; break;
+    case ReadResult::TooLarge: error = path + ": too large to read"; break;
+    case ReadResult::CannotRead: error = path + ": cannot be read"; break;
+  }
+  return false;
+}
+
+}  // namespace
+
+ReadResult ReadFileAt(const char* path, std::vector<unsigned char>& out) {
+  return ReadAll(path, out);
+}
+ReadResult ReadFileAt(const char* path, std::string& out) { return ReadAll(path, out); }
+
+bool ReadFileAt(const std::string& path, std::vector<unsigned char>& out, std::string& error) {
+  return ReadAllOrSay(path, out, error);
+}
+bool ReadFileAt(const std::string& path, std::string& out, std::string& error) {
+  return ReadAllOrSay(path, out, error);
+}
+
+bool ReadWholeFile(const std::string& relative, std::vector<unsigned char>& bytes,
+                   std::string& error) {
+  const std::string* path = ResolvedFile(relative);
+  if (path == nullptr) {
+    error = "\"" + relative + "\": file not found";
     return false;
   }
-  if (HasBackend()) Installed().FileRead(relative);
-  return true;
+  const ReadResult result = ReadAll(path->c_str(), bytes);
+  if (result == ReadResult::Read && !bytes.empty()) {
+    if (HasBackend()) Installed().FileRead(relative);
+    return true;
+  }
+  const char* reason = "the file is empty";
+  switch (result) {
+    case ReadResult::Read: break;
+    case ReadResult::CannotOpen: reason = std::strerror(errno); break;
+    case ReadResult::NotAFile: reason = "not a file"; break;
+    case ReadResult::TooLarge: reason = "the file is too large to read"; break;
+    case ReadResult::CannotRead: reason = "the file could not be read to its end"; break;
+  }
+  error = "\"" + relative + "\": " + reason;
+  return false;
 }
 
 }  // namespace host

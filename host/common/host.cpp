@@ -1,8 +1,10 @@
 // The host functions the game calls, the reference clock, and the hand-over to the installed back
 // end.
 #include <cstdint>
+#include <cstring>
 
 #include "host/backend.h"
+#include "host/checksum.h"
 #include "host/common/replay_hooks.h"
 
 namespace host {
@@ -129,10 +131,8 @@ void MsgBoxWarning(const std::string& message, const std::string& title) {
 long WindowHandle(const Form& form) {
   // The same for a screen in every run (a recorded run compares its wrapper calls): a hash of
   // the screen's name, never 0.
-  unsigned long hash = 2166136261u;
-  for (const char* c = form.Name(); c != nullptr && *c != '\0'; ++c) {
-    hash = ((hash ^ static_cast<unsigned char>(*c)) * 16777619u) & 0xFFFFFFFFu;
-  }
+  const char* name = form.Name() != nullptr ? form.Name() : "";
+  const unsigned long hash = Fnv1a32(kFnv1a32Start, name, std::strlen(name));
   return static_cast<long>(hash & 0x7FFFFFFF) | 1;
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "host/checksum.h"
 #include "host/host.h"
 
 namespace host {
@@ -125,11 +126,12 @@ void Picture::FillBox(int x1, int y1, int x2, int y2, Colour colour) {
 }
 
 std::uint64_t Picture::Hash() const {
+  // The playfield hashes have always started from this value, one digit short of the usual
+  // start; recorded hashes depend on it.
   std::uint64_t hash = 1469598103934665603ULL;
   for (Colour pixel : pixels_) {
     for (int shift = 0; shift < 24; shift += 8) {
-      hash ^= (pixel >> shift) & 0xFF;
-      hash *= 1099511628211ULL;
+      hash = host::Fnv1aByte(hash, static_cast<unsigned char>((pixel >> shift) & 0xFF));
     }
   }
   return hash;

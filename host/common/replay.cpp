@@ -9,8 +9,10 @@
 #include <sstream>
 #include <string_view>
 
+#include "host/checksum.h"
 #include "host/common/replay_hooks.h"
 #include "host/host.h"
+#include "host/read_file.h"
 
 namespace host::replay {
 
@@ -18,14 +20,8 @@ namespace {
 
 constexpr const char* kMagic = "bellfire-recording 1";
 
-std::uint64_t Fnv(std::uint64_t hash, const char* data, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    hash ^= static_cast<unsigned char>(data[i]);
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
-}
-constexpr std::uint64_t kFnvStart = 0xcbf29ce484222325ull;
+using host::Fnv1a;
+constexpr std::uint64_t kFnvStart = host::kFnv1aStart;
 
 // Reply texts keep to one line and one word: '%', blanks and control characters as %XX.
 void AppendEscaped(std::string& out, const char* text) {
@@ -97,7 +93,7 @@ Session& TheSession() {
 void WriteLine(Session& s) {
   s.line += '\n';
   if (std::fwrite(s.line.data(), 1, s.line.size(), s.file) != s.line.size()) s.writeFailed = true;
-  s.hash = Fnv(s.hash, s.line.data(), s.line.size());
+  s.hash = Fnv1a(s.hash, s.line.data(), s.line.size());
   ++s.lines;
   s.line.clear();
 }
@@ -355,7 +351,7 @@ bool ParseRecording(const std::string& text, const std::string& version, Recordi
   const std::size_t body = text.size() - lines.back().size() - 1;
   char hash[24];
   std::snprintf(hash, sizeof hash, "%016llx",
-                static_cast<unsigned long long>(Fnv(kFnvStart, text.data(), body)));
+                static_cast<unsigned long long>(Fnv1a(kFnvStart, text.data(), body)));
   if (end[2] != hash) {
     error = "damaged: its checksum does not match its contents";
     return false;
@@ -393,14 +389,13 @@ bool ParseRecording(const std::string& text, const std::string& version, Recordi
 
 bool LoadRecording(const std::string& path, const std::string& version, Recording& out,
                    std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  std::string readError;
+  if (!host::ReadFileAt(path, text, readError)) {
     error = path + ": cannot be read";
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!ParseRecording(text.str(), version, out, error)) {
+  if (!ParseRecording(text, version, out, error)) {
     error = path + ": " + error;
     return false;
   }

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <new>
 
+#include "host/read_file.h"
+
 namespace host::sdl {
 
 namespace {
@@ -61,14 +63,7 @@ bool IsMidi(const std::string& path) {
 }
 
 bool ReadFile(const std::string& path, std::vector<unsigned char>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  bytes.clear();
-  unsigned char block[16384];
-  std::size_t n = 0;
-  while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + n);
-  std::fclose(f);
-  return !bytes.empty();
+  return ReadFileAt(path.c_str(), bytes) == ReadResult::Read && !bytes.empty();
 }
 
 void IgnoreFluidMessage(int, const char*, void*) {}

@@ -1,5 +1,7 @@
 #include "host/sdl/controllers.h"
 
+#include "host/keys.h"
+
 namespace host::sdl {
 
 namespace {
@@ -43,7 +45,8 @@ Controllers::Key Controllers::KeyOf(Source source) {
 }
 
 int Controllers::VirtualKeyOf(Key key) {
-  static constexpr int kVirtualKeys[kKeys] = {37, 38, 39, 40, 32, 13, 'Z', 'X'};
+  static constexpr int kVirtualKeys[kKeys] = {keys::kLeft,  keys::kUp,    keys::kRight, keys::kDown,
+                                             keys::kSpace, keys::kEnter, keys::kZ,     keys::kX};
   return kVirtualKeys[key];
 }
 

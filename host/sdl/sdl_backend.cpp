@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/keys.h"
 #include "host/sdl/audio.h"
 #include "host/sdl/controllers.h"
 #include "host/sdl/message_box.h"
@@ -91,22 +92,22 @@ int VirtualKey(const SDL_Keysym& key) {
   switch (sym) {
     case SDLK_BACKSPACE: return 8;
     case SDLK_TAB: return 9;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return keys::kEnter;
     case SDLK_LSHIFT: case SDLK_RSHIFT: return 16;
     case SDLK_LCTRL: case SDLK_RCTRL: return 17;
     case SDLK_LALT: case SDLK_RALT: return 18;
     case SDLK_PAUSE: return 19;
     case SDLK_CAPSLOCK: return 20;
     case SDLK_ESCAPE: return 27;
-    case SDLK_SPACE: return 32;
+    case SDLK_SPACE: return keys::kSpace;
     case SDLK_PAGEUP: return 33;
     case SDLK_PAGEDOWN: return 34;
     case SDLK_END: return 35;
     case SDLK_HOME: return 36;
-    case SDLK_LEFT: return 37;
-    case SDLK_UP: return 38;
-    case SDLK_RIGHT: return 39;
-    case SDLK_DOWN: return 40;
+    case SDLK_LEFT: return keys::kLeft;
+    case SDLK_UP: return keys::kUp;
+    case SDLK_RIGHT: return keys::kRight;
+    case SDLK_DOWN: return keys::kDown;
     case SDLK_PRINTSCREEN: return 44;
     case SDLK_INSERT: return 45;
     case SDLK_DELETE: return 46;

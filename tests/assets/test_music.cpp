@@ -5,12 +5,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "host/read_file.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ struct Midi {
 uint32_t be32(const unsigned char* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
 std::string parse(const std::string& file, Midi& m) {
-  std::ifstream f(std::string(BELLFIRE_BIN_DIR) + "/" + file, std::ios::binary);
-  if (!f) return "missing";
-  std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> b;
+  const std::string path = std::string(BELLFIRE_BIN_DIR) + "/" + file;
+  if (host::ReadFileAt(path.c_str(), b) != host::ReadResult::Read) return "missing";
   if (b.size() < 14 || std::memcmp(b.data(), "MThd", 4) != 0 || be32(&b[4]) != 6) return "bad header";
   m.format = b[8] << 8 | b[9];
   int ntracks = b[10] << 8 | b[11];

@@ -6,12 +6,11 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "assets/builtin_pictures.h"
+#include "host/read_file.h"
 
 namespace {
 
@@ -58,9 +57,9 @@ bool decode(const unsigned char* data, size_t size, Image& out) {
 }
 
 bool load(const std::string& rel, Image& out) {
-  std::ifstream f(std::string(BELLFIRE_BIN_DIR) + "/" + rel, std::ios::binary);
-  if (!f) return false;
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> bytes;
+  const std::string path = std::string(BELLFIRE_BIN_DIR) + "/" + rel;
+  if (host::ReadFileAt(path.c_str(), bytes) != host::ReadResult::Read) return false;
   return decode(bytes.data(), bytes.size(), out);
 }
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "host/read_file.h"
 
 namespace {
 
@@ -23,9 +23,9 @@ uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1]
 
 // Walks the RIFF chunks; returns an empty string or what is wrong.
 std::string parse(const std::string& file, Wav& w) {
-  std::ifstream f(std::string(BELLFIRE_BIN_DIR) + "/" + file, std::ios::binary);
-  if (!f) return "missing";
-  std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> b;
+  const std::string path = std::string(BELLFIRE_BIN_DIR) + "/" + file;
+  if (host::ReadFileAt(path.c_str(), b) != host::ReadResult::Read) return "missing";
   if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
     return "not a RIFF WAVE file";
   if (le32(&b[4]) + 8 != b.size()) return "RIFF size does not match the file";

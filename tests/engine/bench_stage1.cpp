@@ -13,10 +13,11 @@
 #include <string>
 
 #include "engine/clean_drawing.h"
-#include "engine/game_state.h"
+#include "platform/game_state.h"
 #include "engine/stage_screen.h"
 #include "host/headless/headless.h"
 #include "platform/input.h"
+#include "platform/program_failure.h"
 #include "shell/screens.h"
 
 // Every allocation of the program is counted, so that the frames can show they make none.

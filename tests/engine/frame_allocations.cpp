@@ -12,10 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/game_state.h"
+#include "platform/game_state.h"
 #include "engine/stage_screen.h"
 #include "host/headless/headless.h"
 #include "platform/input.h"
+#include "platform/program_failure.h"
 #include "platform/sound.h"
 #include "shell/screens.h"
 #include "tests/support/allocation_counter.h"

@@ -1,8 +1,10 @@
 #include "tests/engine/stage_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/random.h"
+#include "platform/program_failure.h"
 
 namespace bellfire::testing {
 
@@ -37,6 +39,27 @@ void StageFixture::Quiet() {
   for (auto& mark : stage->Landmarks) mark.LandmarkY = -1000000;
 }
 
+engine::StageScreen& StageFixture::Calm(ScreenId id, std::uint32_t seed) {
+  engine::StageScreen& s = Load(id, seed);
+  Quiet();
+  s.Invulnerability = -1000000;
+  return s;
+}
+
+engine::StageScreen& StageFixture::Still(ScreenId id, std::uint32_t seed) {
+  engine::StageScreen& s = Calm(id, seed);
+  for (auto& group : s.Enemy) {
+    for (auto& member : group) member.EnemyUsedInWave = 1;
+  }
+  return s;
+}
+
+void StageFixture::MissileAt(int k, int x, int y) {
+  game.MissileActive[k] = 1;
+  game.MissileX[k] = x;
+  game.MissileY[k] = y + 18;
+}
+
 int StageFixture::Frames(int n) {
   for (int i = 0; i < n; i++) {
     if (!Frame()) return i + 1;
@@ -61,6 +84,18 @@ void StageFixture::LaunchKind(int g, int m, int k, double groupX, double groupY,
   EXPECT_EQ(RndDrawCount() - before, static_cast<long>(draws.size()));
   SetScriptedDraws(nullptr, 0);
   EXPECT_EQ(e.EnemyState, engine::Alive);
+}
+
+void StageFixture::LaunchParked(int g, int m, int k, double groupX, double groupY, int side,
+                                const std::vector<double>& draws) {
+  LaunchKind(g, m, k, groupX, groupY, side, draws);
+  stage->Group[g].GroupTick = -1000000;
+}
+
+void StageFixture::Aim(int g, int m, int slot) {
+  const engine::EnemySlot& e = stage->Enemy[g][m];
+  MissileAt(slot, static_cast<int>(std::lround(e.EnemyX)),
+            static_cast<int>(std::lround(e.EnemyY)));
 }
 
 int StageFixture::UntilGone(int g, int m, int limit) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/game_state.h"
+#include "platform/game_state.h"
 #include "engine/stage_screen.h"
-#include "engine/state_visitor.h"
+#include "platform/state_visitor.h"
 #include "host/headless/headless.h"
 #include "shell/screens.h"
 
@@ -49,6 +49,14 @@ class StageFixture : public ::testing::Test {
   engine::StageScreen& Load(ScreenId id, std::uint32_t seed = 7);
   // Nothing launches and no landmark is in sight unless a test puts it there.
   void Quiet();
+  // Loaded and Quiet, with the ship out of harm's way (nothing rams or shoots it).
+  engine::StageScreen& Calm(ScreenId id, std::uint32_t seed = 7);
+  // As Calm, and no member launches by itself even when a spawner raises the permission again.
+  engine::StageScreen& Still(ScreenId id, std::uint32_t seed = 7);
+  // Missile k placed so that after its move in the next frame it stands at (x, y).
+  void MissileAt(int k, int x, int y);
+  // Missile `slot` placed to reach member (g, m) where it stands, in the next frame.
+  void Aim(int g, int m, int slot = 0);
   // One frame; false once the stage has been left or the program is to end.
   bool Frame() { return stage->RunFrame(); }
   // Runs n frames (stops early when the stage is left); returns the frames run.
@@ -56,8 +64,11 @@ class StageFixture : public ::testing::Test {
   int Played(const std::string& stem) const;
   // Launches member (g, m) as kind k through the stage's own spawner, with the group's values and
   // the given draws, all of which the launch must use.
-  void LaunchKind(int g, int m, int k, double groupX, double groupY, int side,
-                  const std::vector<double>& draws);
+  void LaunchKind(int g, int m, int k, double groupX = 300, double groupY = 200, int side = 0,
+                  const std::vector<double>& draws = {});
+  // The same, and the group then launches nothing more by itself unless a test asks.
+  void LaunchParked(int g, int m, int k, double groupX = 300, double groupY = 200, int side = 0,
+                    const std::vector<double>& draws = {});
   // Frames run until member (g, m) is no longer Alive, at most `limit`.
   int UntilGone(int g, int m, int limit);
   // True when the playfield shows the object of `picture` (all of it, when its background is

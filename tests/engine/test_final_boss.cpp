@@ -53,12 +53,6 @@ class FinalBossTest : public StageFixture {
       laser.LaserDirection = 0;
     }
   }
-  // A missile that stands at (x, y) when the targets of this frame test it.
-  void MissileAt(int k, int x, int y) {
-    game.MissileActive[k] = 1;
-    game.MissileX[k] = x;
-    game.MissileY[k] = y + 18;
-  }
   Form8& Boss() { return static_cast<Form8&>(*stage); }
 };
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "engine/random.h"
-#include "engine/state_visitor.h"
+#include "platform/program_failure.h"
+#include "platform/state_visitor.h"
 #include "tests/engine/stage_fixture.h"
 
 namespace bellfire::testing {

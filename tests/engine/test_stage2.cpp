@@ -18,35 +18,8 @@ using engine::Free;
 
 class Stage2 : public StageFixture {
  protected:
-  // Stage 2 loaded with nothing launching, no landmark in sight and the ship out of harm's way.
-  engine::StageScreen& Quiet2() {
-    engine::StageScreen& s = Load(ScreenId::Form3);
-    Quiet();
-    s.Invulnerability = -1000000;
-    return s;
-  }
-  // As Quiet2, and no member launches by itself even when a spawner raises the permission again.
-  engine::StageScreen& Still2() {
-    engine::StageScreen& s = Quiet2();
-    for (auto& group : s.Enemy) {
-      for (auto& member : group) member.EnemyUsedInWave = 1;
-    }
-    return s;
-  }
-  // Launches member (0, m) as kind k through the stage's own spawner, with the group's values
-  // and the given draws (all of them used).
-  void Launch(int m, int k, double groupX, double groupY, int side,
-              std::vector<double> draws = {}) {
-    LaunchKind(0, m, k, groupX, groupY, side, draws);
-  }
   // Frames until member (0, m) is no longer Alive (at most `limit`); the frames run.
   int UntilGone(int m, int limit = 2000) { return StageFixture::UntilGone(0, m, limit); }
-  // A missile that, after its move in this frame, stands at (x, y).
-  void MissileAt(int k, int x, int y) {
-    game.MissileActive[k] = 1;
-    game.MissileX[k] = x;
-    game.MissileY[k] = y + 18;
-  }
   // Frame numbers (1-based) at which members 0..3 of group 0 launch, over `frames` frames.
   std::vector<int> LaunchFrames(int frames) {
     std::vector<int> at(4, -1);
@@ -60,28 +33,10 @@ class Stage2 : public StageFixture {
   }
 };
 
-// Destroying a member of each kind pays that kind's points.
-TEST_F(Stage2, PointsByKind) {
-  const int points[6] = {120, 100, 150, 180, 220, 80};
-  for (int k = 0; k < 6; k++) {
-    SCOPED_TRACE(k);
-    engine::StageScreen& s = Still2();
-    game.Score = 0;
-    Launch(0, k, 300, 200, 0, k == 2 ? std::vector<double>{0.9, 0.0, 0.5} :
-                              k == 5 ? std::vector<double>{0.5, 0.0} : std::vector<double>{});
-    s.Enemy[0][0].EnemyHP = 1;
-    // Each kind's first move stays within 20 pixels of where it was launched.
-    MissileAt(0, static_cast<int>(s.Enemy[0][0].EnemyX), static_cast<int>(s.Enemy[0][0].EnemyY));
-    Frame();
-    EXPECT_EQ(s.Enemy[0][0].EnemyState, Exploding);
-    EXPECT_EQ(game.Score, points[k]);
-  }
-}
-
 // The first waves are fanned divers: 8 frames apart, fanning out by −4.5 .. 4.5 a frame, each
 // dropping one laser straight down in the frame it passes GroupY.
 TEST_F(Stage2, Kind0FirstWaveFansOutAndDropsLasersAtTheTurn) {
-  engine::StageScreen& s = Quiet2();
+  engine::StageScreen& s = Calm(ScreenId::Form3);
   s.Group[0].GroupTick = 7;
   const double wave[] = {0.5, 0.4, 0.0, 0.2};  // GroupX 300, GroupY 200, side 0, next kind 1
   SetScriptedDraws(wave, 4);
@@ -120,8 +75,8 @@ TEST_F(Stage2, Kind0FirstWaveFansOutAndDropsLasersAtTheTurn) {
 // A fanned diver turning below GroupY 200 at frame 24 hovers through frame 52, climbs from
 // frame 53 and leaves through the top.
 TEST_F(Stage2, Kind0HoversTwentyEightFramesThenClimbsOut) {
-  engine::StageScreen& s = Still2();
-  Launch(1, 0, 300, 200, 0);
+  engine::StageScreen& s = Still(ScreenId::Form3);
+  LaunchKind(0, 1, 0, 300, 200, 0);
   const engine::EnemySlot& e = s.Enemy[0][1];
   Frames(23);
   EXPECT_EQ(e.EnemyY, 200);
@@ -147,14 +102,14 @@ TEST_F(Stage2, Kind0HoversTwentyEightFramesThenClimbsOut) {
 // Zigzag pairs: both members of a pair in one frame, the second pair 18 frames later; each
 // member mirrors its partner and shows pictures 0/1 going left, 2/3 going right.
 TEST_F(Stage2, Kind1ZigzagPairs) {
-  engine::StageScreen& s = Quiet2();
+  engine::StageScreen& s = Calm(ScreenId::Form3);
   for (auto& member : s.Enemy[0]) member.EnemyKind = 1;
   s.Group[0].GroupTick = 7;
   EXPECT_EQ(LaunchFrames(40), (std::vector<int>{1, 1, 19, 19}));
 
-  engine::StageScreen& t = Still2();
-  Launch(0, 1, 300, 200, 0);
-  Launch(1, 1, 300, 200, 0);
+  engine::StageScreen& t = Still(ScreenId::Form3);
+  LaunchKind(0, 0, 1, 300, 200, 0);
+  LaunchKind(0, 1, 1, 300, 200, 0);
   const engine::EnemySlot& right = t.Enemy[0][0];
   const engine::EnemySlot& left = t.Enemy[0][1];
   EXPECT_EQ(right.EnemyFrame, 2);
@@ -203,8 +158,8 @@ TEST_F(Stage2, Kind2DasherEntriesAndLegs) {
       {{0.9, 0.6, 0.5}, 1, 300, -30},  // from the top, drifting down-left
   };
   for (const Entry& entry : entries) {
-    engine::StageScreen& s = Still2();
-    Launch(0, 2, 0, 0, 0, entry.draws);
+    engine::StageScreen& s = Still(ScreenId::Form3);
+    LaunchKind(0, 0, 2, 0, 0, 0, entry.draws);
     const engine::EnemySlot& e = s.Enemy[0][0];
     EXPECT_EQ(e.EnemyFrame, entry.frame);
     EXPECT_EQ(e.EnemyX, entry.x);
@@ -214,8 +169,8 @@ TEST_F(Stage2, Kind2DasherEntriesAndLegs) {
     EXPECT_EQ(e.EnemyState, Alive);  // −30 + 8: not freed by x < −30 in its first frame
   }
 
-  engine::StageScreen& s = Still2();
-  Launch(0, 2, 0, 0, 0, {0.0, 0.25});
+  engine::StageScreen& s = Still(ScreenId::Form3);
+  LaunchKind(0, 0, 2, 0, 0, 0, {0.0, 0.25});
   const engine::EnemySlot& e = s.Enemy[0][0];
   Frames(19);
   EXPECT_EQ(e.EnemyX, -30 + 8 * 19);
@@ -252,15 +207,15 @@ TEST_F(Stage2, Kind3LooperEntryLoopAndClimb) {
     double x;
   } entries[] = {{300, 0, 100}, {300, 1, 500}, {582, 0, 53}, {18, 1, 547}, {301, 0, 99}};
   for (const Entry& entry : entries) {
-    Still2();
+    Still(ScreenId::Form3);
     game.PlayerX = entry.playerX;
-    Launch(0, 3, 0, 0, entry.side);
+    LaunchKind(0, 0, 3, 0, 0, entry.side);
     EXPECT_EQ(stage->Enemy[0][0].EnemyX, entry.x) << entry.playerX;
     EXPECT_EQ(stage->Enemy[0][0].EnemyParamA, entry.side);
   }
 
-  engine::StageScreen& s = Still2();
-  Launch(0, 3, 0, 0, 0);
+  engine::StageScreen& s = Still(ScreenId::Form3);
+  LaunchKind(0, 0, 3, 0, 0, 0);
   engine::EnemySlot& e = s.Enemy[0][0];
   e.EnemyX = e.EnemyX + 350;  // its loop now carries it far past the right edge
   std::vector<int> phaseAt(4, -1);
@@ -286,7 +241,7 @@ TEST_F(Stage2, Kind3LooperEntryLoopAndClimb) {
 
 // Line abreast: the whole wave in one frame, 80 pixels apart about GroupX.
 TEST_F(Stage2, Kind4WholeWaveInOneFrame) {
-  engine::StageScreen& s = Quiet2();
+  engine::StageScreen& s = Calm(ScreenId::Form3);
   for (auto& member : s.Enemy[0]) member.EnemyKind = 4;
   s.Group[0].GroupTick = 7;
   Frame();
@@ -303,8 +258,8 @@ TEST_F(Stage2, Kind4WholeWaveInOneFrame) {
 // pixels apart; the second hit stops it. A member leaving with 4 hit points still drops one,
 // which is gone in its first move.
 TEST_F(Stage2, Kind4LasersBetweenTheFirstAndSecondHit) {
-  engine::StageScreen& s = Still2();
-  Launch(0, 4, 420, 0, 0);  // member 0 at x 300
+  engine::StageScreen& s = Still(ScreenId::Form3);
+  LaunchKind(0, 0, 4, 420, 0, 0);  // member 0 at x 300
   const engine::EnemySlot& e = s.Enemy[0][0];
   Frames(26);  // y 100
   for (const auto& laser : s.Laser) EXPECT_EQ(laser.LaserActive, 0);
@@ -327,8 +282,8 @@ TEST_F(Stage2, Kind4LasersBetweenTheFirstAndSecondHit) {
   Frames(5);
   for (const auto& laser : s.Laser) EXPECT_EQ(laser.LaserActive, 0);
 
-  engine::StageScreen& t = Still2();
-  Launch(0, 4, 340, 0, 0);
+  engine::StageScreen& t = Still(ScreenId::Form3);
+  LaunchKind(0, 0, 4, 340, 0, 0);
   t.Enemy[0][0].EnemyY = 509;
   t.Enemy[0][0].EnemyHP = 4;
   t.LastLaserType = 0;
@@ -349,8 +304,8 @@ TEST_F(Stage2, Kind5ShellStopsDropsItsLaserAndReturns) {
   } cases[] = {{0.0, 10, 95}, {0.95, 19, 351.5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.speed);
-    engine::StageScreen& s = Still2();
-    Launch(0, 5, 0, 0, 0, {0.5, c.speedDraw});
+    engine::StageScreen& s = Still(ScreenId::Form3);
+    LaunchKind(0, 0, 5, 0, 0, 0, {0.5, c.speedDraw});
     const engine::EnemySlot& e = s.Enemy[0][0];
     EXPECT_EQ(e.EnemyX, 300);
     EXPECT_EQ(e.EnemyY, 0);
@@ -378,40 +333,6 @@ TEST_F(Stage2, Kind5ShellStopsDropsItsLaserAndReturns) {
     EXPECT_EQ(e.EnemyState, Free);
     EXPECT_LT(e.EnemyY, -30);
   }
-}
-
-// The boss sprays (the first shot of its firing mode at (−51 / 6, 9 / 6)) and fires no lasers.
-TEST_F(Stage2, BossSpraysWithoutLasers) {
-  engine::StageScreen& s = Quiet2();
-  s.Enemy[0][0].EnemyKind = BossKind;
-  s.Enemy[1][0].EnemyKind = BossKind;
-  Frame();
-  engine::EnemySlot& boss = s.Enemy[0][0];
-  ASSERT_EQ(boss.EnemyState, Alive);
-  EXPECT_EQ(boss.EnemyParamD, -60);
-  int lasers = 0;
-  for (int f = 1; f <= 19; f++) Frame();
-  EXPECT_GT(boss.EnemyY, 0);
-  boss.EnemyTimer = 100;
-  Frame();  // flips to firing
-  ASSERT_EQ(boss.EnemyFrame, 1);
-  EXPECT_TRUE(Shows(s.Picture16, static_cast<int>(boss.EnemyX) - 90,
-                    static_cast<int>(boss.EnemyY) - 90));
-  Frames(3);
-  int shots = 0;
-  for (const auto& bullet : s.Bullet) {
-    if (bullet.BulletActive == 1) {
-      shots++;
-      EXPECT_EQ(bullet.BulletDX, -51 / 6.0);
-      EXPECT_EQ(bullet.BulletDY, 9 / 6.0);
-    }
-  }
-  EXPECT_EQ(shots, 1);
-  for (int f = 0; f < 300; f++) {
-    Frame();
-    for (const auto& laser : s.Laser) lasers += laser.LaserActive;
-  }
-  EXPECT_EQ(lasers, 0);
 }
 
 // The stage on its own to its boss phase, over several seeds: every kind appears, every member

@@ -20,22 +20,6 @@ using engine::RemovedKind;
 
 class Stage3 : public StageFixture {
  protected:
-  // Stage 3 with nothing launching by itself, no landmark in sight and the ship unharmed.
-  engine::StageScreen& Still3() {
-    engine::StageScreen& s = Load(ScreenId::Form4);
-    Quiet();
-    s.Invulnerability = -1000000;
-    for (auto& group : s.Enemy) {
-      for (auto& member : group) member.EnemyUsedInWave = 1;
-    }
-    return s;
-  }
-  // Launches member (0, m) as kind k through the stage's own spawner, with the group's values
-  // and the given draws (all of them used).
-  void Launch(int m, int k, double groupX, double groupY, int side,
-              std::vector<double> draws = {}) {
-    LaunchKind(0, m, k, groupX, groupY, side, draws);
-  }
   // Runs the kind handler of member (0, m) once, outside a frame, with the given draws (all
   // of them used).
   void Step(int m, std::vector<double> draws = {}) {
@@ -47,12 +31,6 @@ class Stage3 : public StageFixture {
     SetScriptedDraws(nullptr, 0);
   }
   int UntilGone(int m, int limit = 2000) { return StageFixture::UntilGone(0, m, limit); }
-  // A missile that, after its move in this frame, stands at (x, y).
-  void MissileAt(int k, int x, int y) {
-    game.MissileActive[k] = 1;
-    game.MissileX[k] = x;
-    game.MissileY[k] = y + 18;
-  }
   // A missile standing at (x, y) now, for a handler run outside a frame.
   void MissileNow(int k, int x, int y) {
     game.MissileActive[k] = 1;
@@ -74,24 +52,6 @@ class Stage3 : public StageFixture {
   }
 };
 
-// Destroying a member of the ordinary kinds pays that kind's points.
-TEST_F(Stage3, PointsByKind) {
-  const int points[6] = {50, 40, 120, 150, 300, 180};
-  for (int k : {0, 1, 2, 3, 5}) {
-    SCOPED_TRACE(k);
-    engine::StageScreen& s = Still3();
-    game.Score = 0;
-    Launch(0, k, 300, 200, 0, k == 2 ? std::vector<double>{0.0, 0.5} :
-                              k == 5 ? std::vector<double>{0.5} : std::vector<double>{});
-    s.Enemy[0][0].EnemyHP = 1;
-    // Each kind's first move stays within 30 pixels of where it was launched.
-    MissileAt(0, static_cast<int>(s.Enemy[0][0].EnemyX), static_cast<int>(s.Enemy[0][0].EnemyY));
-    Frame();
-    EXPECT_EQ(s.Enemy[0][0].EnemyState, Exploding);
-    EXPECT_EQ(game.Score, points[k]);
-  }
-}
-
 // A charger brakes to a stop (12 + 10 + … + 2 = 42 pixels from GroupY 40, 256 from 439),
 // counts down showing pictures 0..3 for 20 frames each, then charges once at where the ship
 // was: in 30 frames from afar, 20 within 400 × 320, 10 within 200 × 160.
@@ -102,8 +62,8 @@ TEST_F(Stage3, Kind0ChargerBrakesCountsDownAndCharges) {
     double depth;
   } brakes[] = {{40, 6, 42}, {439, 16, 256}};
   for (const Brake& b : brakes) {
-    engine::StageScreen& s = Still3();
-    Launch(1, 0, 340, b.groupY, 0);
+    engine::StageScreen& s = Still(ScreenId::Form4);
+    LaunchKind(0, 1, 0, 340, b.groupY, 0);
     const engine::EnemySlot& e = s.Enemy[0][1];
     EXPECT_EQ(e.EnemyX, 300);
     Frames(b.frames - 1);
@@ -118,10 +78,10 @@ TEST_F(Stage3, Kind0ChargerBrakesCountsDownAndCharges) {
   } charges[] = {{390, 462, 30}, {240, 312, 20}, {360, 162, 10}};
   for (const Charge& c : charges) {
     SCOPED_TRACE(c.frames);
-    engine::StageScreen& s = Still3();
+    engine::StageScreen& s = Still(ScreenId::Form4);
     game.PlayerX = c.playerX;
     game.PlayerY = c.playerY;
-    Launch(1, 0, 340, 40, 0);  // stops at (300, 12) in frame 6
+    LaunchKind(0, 1, 0, 340, 40, 0);  // stops at (300, 12) in frame 6
     const engine::EnemySlot& e = s.Enemy[0][1];
     Frames(6);
     std::vector<int> shown;
@@ -174,8 +134,8 @@ TEST_F(Stage3, Kind1Arcs) {
   } arcs[] = {{0, 110, 67}, {3, 272, 39}};
   for (const Arc& a : arcs) {
     SCOPED_TRACE(a.m);
-    engine::StageScreen& t = Still3();
-    Launch(a.m, 1, 0, 300, 0);
+    engine::StageScreen& t = Still(ScreenId::Form4);
+    LaunchKind(0, a.m, 1, 0, 300, 0);
     const engine::EnemySlot& e = t.Enemy[0][a.m];
     EXPECT_EQ(e.EnemyX, -30);
     EXPECT_EQ(e.EnemyParamA, 10);
@@ -190,8 +150,8 @@ TEST_F(Stage3, Kind1Arcs) {
     EXPECT_EQ(crest, a.crest);
     EXPECT_EQ(f, a.gone);
   }
-  engine::StageScreen& r = Still3();
-  Launch(0, 1, 0, 300, 1);
+  engine::StageScreen& r = Still(ScreenId::Form4);
+  LaunchKind(0, 0, 1, 0, 300, 1);
   EXPECT_EQ(r.Enemy[0][0].EnemyX, 630);
   EXPECT_EQ(r.Enemy[0][0].EnemyParamA, -10);
 }
@@ -208,8 +168,8 @@ TEST_F(Stage3, Kind2WandererEntriesAndWalk) {
       {{0.9, 0.25}, -1, 0, 630, 140},
   };
   for (const Entry& entry : entries) {
-    engine::StageScreen& s = Still3();
-    Launch(0, 2, 0, 0, 0, entry.draws);
+    engine::StageScreen& s = Still(ScreenId::Form4);
+    LaunchKind(0, 0, 2, 0, 0, 0, entry.draws);
     const engine::EnemySlot& e = s.Enemy[0][0];
     EXPECT_EQ(e.EnemyParamB, entry.b);
     EXPECT_EQ(e.EnemyParamC, entry.c);
@@ -218,8 +178,8 @@ TEST_F(Stage3, Kind2WandererEntriesAndWalk) {
     EXPECT_EQ(e.EnemyHP, 2);
   }
 
-  Still3();
-  Launch(0, 2, 0, 0, 0, {0.5, 0.5});  // from the left at y 240
+  Still(ScreenId::Form4);
+  LaunchKind(0, 0, 2, 0, 0, 0, {0.5, 0.5});  // from the left at y 240
   engine::EnemySlot& e = stage->Enemy[0][0];
   for (int f = 1; f <= 19; f++) Step(0, {0.5});  // no laser
   EXPECT_EQ(e.EnemyX, -30 + 3 * 19);
@@ -261,10 +221,10 @@ TEST_F(Stage3, Kind2LaserTowardsTheShipsSide) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
-    engine::StageScreen& s = Still3();
+    engine::StageScreen& s = Still(ScreenId::Form4);
     game.PlayerX = 300;
     game.PlayerY = 300;
-    Launch(0, 2, 0, 0, 0, {0.0, 0.5});
+    LaunchKind(0, 0, 2, 0, 0, 0, {0.0, 0.5});
     engine::EnemySlot& e = s.Enemy[0][0];
     e.EnemyParamB = 0;
     e.EnemyParamC = 0;
@@ -288,9 +248,9 @@ TEST_F(Stage3, Kind2LaserTowardsTheShipsSide) {
 // Sweepers drop 8 a frame to below GroupY, then sweep by member (left for 0 and 2); they fire
 // straight down also while dropping above the playfield, and only the sides free them.
 TEST_F(Stage3, Kind3SweeperDropsSweepsAndFires) {
-  engine::StageScreen& s = Still3();
-  Launch(0, 3, 300, 100, 0);
-  Launch(1, 3, 300, 100, 0);
+  engine::StageScreen& s = Still(ScreenId::Form4);
+  LaunchKind(0, 0, 3, 300, 100, 0);
+  LaunchKind(0, 1, 3, 300, 100, 0);
   EXPECT_EQ(s.Enemy[0][0].EnemyParamB, -8);
   EXPECT_EQ(s.Enemy[0][1].EnemyParamB, 8);
   engine::EnemySlot& e = s.Enemy[0][1];
@@ -329,8 +289,8 @@ TEST_F(Stage3, Kind4OnlyMemberZeroLaunches) {
 // The splitter sinks 9 frames, then rises 10 and sinks 20 in turn, each size drawn centred
 // with its own half-size.
 TEST_F(Stage3, Kind4BobsAndIsDrawnAtItsSize) {
-  engine::StageScreen& s = Still3();
-  Launch(0, 4, 300, 0, 0);
+  engine::StageScreen& s = Still(ScreenId::Form4);
+  LaunchKind(0, 0, 4, 300, 0, 0);
   const engine::EnemySlot& e = s.Enemy[0][0];
   EXPECT_EQ(e.EnemyHP, 10);
   const struct {
@@ -349,7 +309,7 @@ TEST_F(Stage3, Kind4BobsAndIsDrawnAtItsSize) {
   }
   for (int size = 0; size < 4; size++) {
     SCOPED_TRACE(size);
-    engine::StageScreen& t = Still3();
+    engine::StageScreen& t = Still(ScreenId::Form4);
     Piece(0, 300, 200, size);
     Step(0);
     const int h = 60 - 10 * size;
@@ -371,7 +331,7 @@ TEST_F(Stage3, Kind4MissileBox) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.frame << " " << c.dx << " " << c.dy);
-    Still3();
+    Still(ScreenId::Form4);
     engine::EnemySlot& e = Piece(0, 300, 200, c.frame);  // at (300, 203) after its step
     MissileNow(0, 300 + c.dx, 203 + c.dy);
     MissileNow(1, 300, 203);
@@ -401,7 +361,7 @@ TEST_F(Stage3, Kind4Splits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    engine::StageScreen& s = Still3();
+    engine::StageScreen& s = Still(ScreenId::Form4);
     game.Score = 0;
     for (int m : c.busy) Piece(m, 100 + 100 * m, -200, 1);
     for (int m : c.removed) s.Enemy[0][m].EnemyKind = RemovedKind;
@@ -437,7 +397,7 @@ TEST_F(Stage3, Kind4Splits) {
 // Split to the smallest size, a piece is hit by the ordinary rules in that same step; ten
 // hits destroy it for 300 more points, with its explosion.
 TEST_F(Stage3, Kind4SmallestPiecesAreShotDown) {
-  Still3();
+  Still(ScreenId::Form4);
   game.Score = 0;
   for (int m = 1; m < 4; m++) Piece(m, 100 * m, -300, 1);  // no Free member
   engine::EnemySlot& e = Piece(0, 300, 200, 2, 1);
@@ -459,7 +419,7 @@ TEST_F(Stage3, Kind4SmallestPiecesAreShotDown) {
 // y 600 and leave in their next step with a new kind. One left at 0 hit points by its last life
 // (an explosion) leaves without points and without splitting.
 TEST_F(Stage3, Kind4LeavingTakesTheUnusedMembersAlong) {
-  engine::StageScreen& s = Still3();
+  engine::StageScreen& s = Still(ScreenId::Form4);
   game.Score = 0;
   s.Group[0].GroupNextKind = 2;
   engine::EnemySlot& e = Piece(0, 658, 200, 0);  // x 661 after its step: past 600 + 60
@@ -494,8 +454,8 @@ TEST_F(Stage3, Kind4LeavingTakesTheUnusedMembersAlong) {
 // A sleeper never hit sinks straight through at 5 a frame showing picture 0, not freed by the
 // left edge; its first hit wakes it and it charges at once at the ship's place of that moment.
 TEST_F(Stage3, Kind5SleeperWakesAndCharges) {
-  engine::StageScreen& s = Still3();
-  Launch(0, 5, 0, 0, 0, {0.5});
+  engine::StageScreen& s = Still(ScreenId::Form4);
+  LaunchKind(0, 0, 5, 0, 0, 0, {0.5});
   const engine::EnemySlot& e = s.Enemy[0][0];
   EXPECT_EQ(e.EnemyX, 300);
   EXPECT_EQ(e.EnemyHP, 5);
@@ -515,8 +475,8 @@ TEST_F(Stage3, Kind5SleeperWakesAndCharges) {
     bool freed;
   } edges[] = {{0, false}, {1, true}};
   for (const Edge& edge : edges) {
-    engine::StageScreen& t = Still3();
-    Launch(0, 5, 0, 0, 0, {0.5});
+    engine::StageScreen& t = Still(ScreenId::Form4);
+    LaunchKind(0, 0, 5, 0, 0, 0, {0.5});
     t.Enemy[0][0].EnemyX = -40;
     t.Enemy[0][0].EnemyY = 200;
     t.Enemy[0][0].EnemyParamC = edge.awake;
@@ -524,10 +484,10 @@ TEST_F(Stage3, Kind5SleeperWakesAndCharges) {
     EXPECT_EQ(t.Enemy[0][0].EnemyState == Free, edge.freed) << edge.awake;
   }
 
-  engine::StageScreen& u = Still3();
+  engine::StageScreen& u = Still(ScreenId::Form4);
   game.PlayerX = 300;
   game.PlayerY = 400;
-  Launch(0, 5, 0, 0, 0, {0.5});
+  LaunchKind(0, 0, 5, 0, 0, 0, {0.5});
   engine::EnemySlot& w = u.Enemy[0][0];
   w.EnemyY = 95;
   MissileAt(0, 300, 100);
@@ -547,41 +507,6 @@ TEST_F(Stage3, Kind5SleeperWakesAndCharges) {
   Frame();  // a second hit does not aim again
   EXPECT_EQ(w.EnemyHP, 3);
   EXPECT_EQ(w.EnemyParamB, 15);
-}
-
-// The fan boss: the first shot after its entry, in the third frame of its first firing mode,
-// flies almost straight down at (1.5, 8.5); the oscillator keeps its value between firing modes.
-TEST_F(Stage3, BossFansFromWhereItLeftOff) {
-  engine::StageScreen& s = Still3();
-  s.Enemy[0][0].EnemyKind = BossKind;
-  s.Enemy[1][0].EnemyKind = BossKind;
-  Frame();
-  engine::EnemySlot& boss = s.Enemy[0][0];
-  ASSERT_EQ(boss.EnemyState, Alive);
-  EXPECT_EQ(boss.EnemyParamD, 0);
-  for (int f = 0; f < 300 && boss.EnemyFrame == 0; f++) Frame();
-  Frames(2);
-  ASSERT_EQ(s.Bullet[0].BulletActive, 1);
-  EXPECT_EQ(s.Bullet[0].BulletDX, 1.5);
-  EXPECT_EQ(s.Bullet[0].BulletDY, 8.5);
-  for (int f = 0; f < 300 && boss.EnemyFrame == 1; f++) Frame();
-  const double kept = boss.EnemyParamD;
-  const double keptWay = boss.EnemyParamC;
-  EXPECT_NE(kept, 0);
-  for (int f = 0; f < 300; f++) {
-    Frame();
-    if (boss.EnemyFrame == 1) break;
-    EXPECT_EQ(boss.EnemyParamD, kept);
-  }
-  ASSERT_EQ(boss.EnemyFrame, 1);
-  EXPECT_EQ(std::fabs(boss.EnemyParamD - kept), 1);
-  EXPECT_EQ(boss.EnemyParamD - kept, keptWay == 0 ? 1 : -1);
-  int lasers = 0;
-  for (int f = 0; f < 200; f++) {
-    Frame();
-    for (const auto& laser : s.Laser) lasers += laser.LaserActive;
-  }
-  EXPECT_EQ(lasers, 0);
 }
 
 // The stage on its own into its boss phase, over several seeds, with the ship firing: every kind

@@ -19,28 +19,13 @@ class Stage4 : public StageFixture {
  protected:
   void SetUp() override {
     StageFixture::SetUp();
-    Load(ScreenId::Form5);
-    Quiet();
-    stage->Invulnerability = -100000;  // nothing rams or shoots the ship unless a test wants it
-  }
-  // Launches member (g, m) as kind k through the stage's own spawner, with the group's values
-  // and the given draws (all of which the launch must use).
-  void Launch(int g, int m, int k, double groupX = 300, double groupY = 200, int side = 0,
-              std::vector<double> draws = {}) {
-    LaunchKind(g, m, k, groupX, groupY, side, draws);
+    Calm(ScreenId::Form5);
   }
   // One frame whose first draws are `draws` (the enemies draw first in a quiet frame).
   void FrameWith(std::vector<double> draws) {
     SetScriptedDraws(draws.data(), static_cast<int>(draws.size()));
     Frame();
     SetScriptedDraws(nullptr, 0);
-  }
-  // A missile that reaches member (g, m) in the next frame's enemy phase.
-  void Aim(int g, int m, int slot = 0) {
-    const EnemySlot& e = stage->Enemy[g][m];
-    game.MissileActive[slot] = 1;
-    game.MissileX[slot] = static_cast<int>(std::lround(e.EnemyX));
-    game.MissileY[slot] = static_cast<int>(std::lround(e.EnemyY)) + 18;
   }
   int UntilGone(int g, int m, int limit = 3000) {
     return StageFixture::UntilGone(g, m, limit);
@@ -55,7 +40,7 @@ TEST_F(Stage4, Kind0LaunchColumnFollowsTheShip) {
   } cases[] = {{300, 300}, {20, 346}, {580, 253}, {299, 300}, {301, 299}};
   for (const Case& c : cases) {
     game.PlayerX = c.playerX;
-    Launch(0, 0, 0, 100, 200, 1);
+    LaunchKind(0, 0, 0, 100, 200, 1);
     EXPECT_EQ(stage->Enemy[0][0].EnemyX, c.x) << c.playerX;
     EXPECT_EQ(stage->Group[0].GroupTick, -16);
   }
@@ -64,7 +49,7 @@ TEST_F(Stage4, Kind0LaunchColumnFollowsTheShip) {
 // Kind 0 sinks 2 a frame; it dashes 10 a frame for 24 frames, pauses for 50 frames (leg −2),
 // dashes the other way for 50, pauses 50 (leg 0), and so on; it leaves below 510.
 TEST_F(Stage4, Kind0ZigZag) {
-  Launch(0, 0, 0, 100, 200, 1);  // GroupSide 1: the first dash is to the right
+  LaunchKind(0, 0, 0, 100, 200, 1);  // GroupSide 1: the first dash is to the right
   const EnemySlot& e = stage->Enemy[0][0];
   struct Mark {
     int frame;
@@ -135,7 +120,7 @@ TEST_F(Stage4, Kind1LeaderAndEscorts) {
 // An escort left with no step at all would hang for ever: it sinks 2 a frame instead, and goes.
 TEST_F(Stage4, Kind1EscortWithoutAStepStillLeaves) {
   engine::StageScreen& s = *stage;
-  Launch(0, 1, 1);
+  LaunchKind(0, 1, 1);
   s.Group[0].GroupTick = -1000000;
   EnemySlot& escort = s.Enemy[0][1];
   escort.EnemyX = 300;
@@ -169,7 +154,7 @@ TEST_F(Stage4, Kind2LaserByTheShipsQuarter) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " draw " << c.draw);
     for (auto& laser : s.Laser) laser.LaserActive = 0;
     s.LastLaserType = 1;
-    Launch(0, 2, 2, 300, 200, 0, {0.5});
+    LaunchKind(0, 2, 2, 300, 200, 0, {0.5});
     EnemySlot& e = s.Enemy[0][2];
     // Swings that land on 0 this frame; jitter 0 sideways and +1 down.
     e.EnemyParamB = -1;
@@ -274,7 +259,7 @@ TEST_F(Stage4, Kind4LeaderPicks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Launch(0, 0, 4);
+    LaunchKind(0, 0, 4);
     EnemySlot& leader = s.Enemy[0][0];
     leader.EnemyX = c.x;
     leader.EnemyY = c.y;
@@ -293,7 +278,7 @@ TEST_F(Stage4, Kind4LeaderPicks) {
               ((c.frame <= 1) ? leader.EnemyY : leader.EnemyX) - moved);
   }
   // Ten picks made: no more turns.
-  Launch(0, 0, 4);
+  LaunchKind(0, 0, 4);
   EnemySlot& leader = s.Enemy[0][0];
   leader.EnemyX = 300;
   leader.EnemyY = 200;
@@ -342,8 +327,8 @@ TEST_F(Stage4, Kind4ColumnTurnsAsOneBody) {
   EXPECT_GT(s.Enemy[0][0].EnemyTimer, 9);
 
   // The leader shot down: the rest fly on in their last direction and are freed once off-field.
-  Launch(0, 0, 4);
-  Launch(0, 1, 4);
+  LaunchKind(0, 0, 4);
+  LaunchKind(0, 1, 4);
   s.Enemy[0][0].EnemyX = s.Enemy[0][1].EnemyX = 300;
   s.Enemy[0][0].EnemyY = 200;
   s.Enemy[0][1].EnemyY = 280;
@@ -368,7 +353,7 @@ TEST_F(Stage4, Kind5Dasher) {
                {100, 300, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
-    Launch(0, 0, 5, 300, 200, 0, {0.0, 0.0});
+    LaunchKind(0, 0, 5, 300, 200, 0, {0.0, 0.0});
     EnemySlot& e = s.Enemy[0][0];
     e.EnemyParamA = 1;  // stopped, about to dash
     e.EnemyTimer = 1;
@@ -386,7 +371,7 @@ TEST_F(Stage4, Kind5Dasher) {
     EXPECT_EQ(e.EnemyFrame, c.frame);
   }
 
-  Launch(0, 0, 5, 300, 200, 0, {0.5, 0.0});  // x 300, the first dash 20 frames
+  LaunchKind(0, 0, 5, 300, 200, 0, {0.5, 0.0});  // x 300, the first dash 20 frames
   EnemySlot& e = s.Enemy[0][0];
   EXPECT_EQ(e.EnemyX, 300);
   EXPECT_EQ(e.EnemyTimer, 20);
@@ -401,29 +386,6 @@ TEST_F(Stage4, Kind5Dasher) {
   EXPECT_EQ(modes, (std::vector<int>{1, 0, 1, 0, 1, 0, 1, 0, 1, 0}));
   EXPECT_EQ(e.EnemyParamB, 10);
   EXPECT_EQ(e.EnemyState, Free);
-}
-
-// The fan boss: no lasers; its first shot, in the third frame of its first firing mode, flies
-// almost straight down.
-TEST_F(Stage4, FanBossWithoutLasers) {
-  engine::StageScreen& s = *stage;
-  s.Enemy[0][0].EnemyKind = BossKind;
-  Frame();
-  EnemySlot& boss = s.Enemy[0][0];
-  ASSERT_EQ(boss.EnemyState, Alive);
-  EXPECT_EQ(boss.EnemyParamD, 0);
-  EXPECT_EQ(boss.EnemyParamB, 1);
-  EXPECT_TRUE(boss.EnemyParamA == 1 || boss.EnemyParamA == -1);
-  boss.EnemyY = 100;
-  boss.EnemyTimer = 100;
-  Frame();  // flips to firing
-  ASSERT_EQ(boss.EnemyFrame, 1);
-  Frames(2);
-  ASSERT_EQ(s.Bullet[0].BulletActive, 1);
-  EXPECT_EQ(s.Bullet[0].BulletDX, 1.5);
-  EXPECT_EQ(s.Bullet[0].BulletDY, 8.5);
-  Frames(200);
-  for (const auto& laser : s.Laser) EXPECT_EQ(laser.LaserActive, 0);
 }
 
 }  // namespace

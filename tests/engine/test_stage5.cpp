@@ -19,23 +19,7 @@ class Stage5 : public StageFixture {
  protected:
   void SetUp() override {
     StageFixture::SetUp();
-    Load(ScreenId::Form6);
-    Quiet();
-    stage->Invulnerability = -100000;  // nothing rams or shoots the ship unless a test wants it
-  }
-  // Launches member (g, m) as kind k through the stage's own spawner, with the group's values
-  // and the given draws (all of which the launch must use). The group then stays quiet.
-  void Launch(int g, int m, int k, double groupX = 300, double groupY = 200, int side = 0,
-              std::vector<double> draws = {}) {
-    LaunchKind(g, m, k, groupX, groupY, side, draws);
-    stage->Group[g].GroupTick = -1000000;
-  }
-  // A missile that reaches member (g, m) in the next frame's enemy phase.
-  void Aim(int g, int m, int slot = 0) {
-    const EnemySlot& e = stage->Enemy[g][m];
-    game.MissileActive[slot] = 1;
-    game.MissileX[slot] = static_cast<int>(std::lround(e.EnemyX));
-    game.MissileY[slot] = static_cast<int>(std::lround(e.EnemyY)) + 18;
+    Calm(ScreenId::Form6);
   }
   int UntilGone(int g, int m, int limit = 3000) {
     return StageFixture::UntilGone(g, m, limit);
@@ -47,7 +31,7 @@ class Stage5 : public StageFixture {
 // each phase takes effect in the frame it begins.
 TEST_F(Stage5, Kind0LaserDiver) {
   engine::StageScreen& s = *stage;
-  Launch(0, 1, 0, 300, 100);
+  LaunchParked(0, 1, 0, 300, 100);
   const EnemySlot& e = s.Enemy[0][1];
   EXPECT_EQ(e.EnemyParamB, 1);
   Frames(14);  // −30 + 140 = 110 > 100, and the first slanting step at once
@@ -81,11 +65,11 @@ TEST_F(Stage5, Kind1Crosser) {
   } cases[] = {{0, 300, 30}, {1, 300, 570}, {1, 20, 616}, {0, 580, -17}};
   for (const Case& c : cases) {
     game.PlayerX = c.playerX;
-    Launch(0, 0, 1, 100, 200, c.side);
+    LaunchParked(0, 0, 1, 100, 200, c.side);
     EXPECT_EQ(s.Enemy[0][0].EnemyX, c.x) << c.side << " " << c.playerX;
   }
   game.PlayerX = 300;
-  Launch(0, 0, 1, 100, 200, 1);
+  LaunchParked(0, 0, 1, 100, 200, 1);
   const EnemySlot& e = s.Enemy[0][0];
   std::vector<double> steps;
   for (int f = 0; f < 37; f++) {
@@ -107,7 +91,7 @@ TEST_F(Stage5, Kind1Crosser) {
 // 3, 6, 9 and then 12 pixels a frame.
 TEST_F(Stage5, Kind2AbsorbsThreeHitsInFour) {
   engine::StageScreen& s = *stage;
-  Launch(0, 0, 2, 300, 200, 0, {0.0, 0.0, 0.5});  // a leg of 10, from the top, at x 300
+  LaunchParked(0, 0, 2, 300, 200, 0, {0.0, 0.0, 0.5});  // a leg of 10, from the top, at x 300
   EnemySlot& e = s.Enemy[0][0];
   EXPECT_EQ(e.EnemyX, 300);
   EXPECT_EQ(e.EnemyY, -30);
@@ -151,8 +135,8 @@ TEST_F(Stage5, Kind2LaserByTheShipsQuarter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " draw " << c.draw);
-    Launch(0, 2, 2, 300, 200, 0, {0.0, 0.0, 0.5});
-    Launch(1, 0, 0);
+    LaunchParked(0, 2, 2, 300, 200, 0, {0.0, 0.0, 0.5});
+    LaunchParked(1, 0, 0);
     s.LaunchLaser(1, 0, c.last);  // another launcher's laser sets the last type
     for (auto& laser : s.Laser) laser.LaserActive = 0;
     EnemySlot& e = s.Enemy[0][2];
@@ -235,7 +219,7 @@ TEST_F(Stage5, Kind3CirclingSquad) {
 // take three hits, and a copy destroyed while the first body flies releases no bell.
 TEST_F(Stage5, Kind4Splitter) {
   engine::StageScreen& s = *stage;
-  Launch(0, 0, 4, 300, 200, 0, {0.0, 0.9});
+  LaunchParked(0, 0, 4, 300, 200, 0, {0.0, 0.9});
   EnemySlot& first = s.Enemy[0][0];
   EXPECT_EQ(first.EnemyParamB, 5);
   EXPECT_EQ(first.EnemyParamC, 1);
@@ -290,7 +274,7 @@ TEST_F(Stage5, Kind4WaveEnd) {
   engine::StageScreen& s = *stage;
   for (auto& member : s.Enemy[0]) member = {};
   for (auto& member : s.Enemy[0]) member.EnemyKind = 4;
-  Launch(0, 0, 4, 300, 200, 0, {0.0, 0.9});
+  LaunchParked(0, 0, 4, 300, 200, 0, {0.0, 0.9});
   s.Group[0].GroupNextKind = 5;
   EnemySlot& first = s.Enemy[0][0];
   first.EnemyX = 629;
@@ -306,7 +290,7 @@ TEST_F(Stage5, Kind4WaveEnd) {
   // A ram: exploding, the explosion's count starting at 3.
   s.Invulnerability = 0;
   game.Energy = 100;
-  Launch(0, 0, 4, 300, 200, 0, {0.0, 0.9});
+  LaunchParked(0, 0, 4, 300, 200, 0, {0.0, 0.9});
   first.EnemyX = game.PlayerX = 300;
   first.EnemyY = 200;
   game.PlayerY = 230;
@@ -343,7 +327,7 @@ TEST_F(Stage5, Kind5Charger) {
     SCOPED_TRACE(::testing::Message() << c.playerX << "," << c.playerY);
     game.PlayerX = c.playerX;
     game.PlayerY = c.playerY;
-    Launch(0, 0, 5, 300, 200, 0, {c.draw});
+    LaunchParked(0, 0, 5, 300, 200, 0, {c.draw});
     const EnemySlot& e = s.Enemy[0][0];
     EXPECT_EQ(e.EnemyX, c.x);
     EXPECT_EQ(e.EnemyParamA, c.dx);
@@ -358,39 +342,6 @@ TEST_F(Stage5, Kind5Charger) {
     Frame();
     EXPECT_EQ(e.EnemyState, Free);
   }
-}
-
-// The boss sprays and fires a laser of a random type every 10 frames in both modes; its laser
-// count is never reset, not even at its entry.
-TEST_F(Stage5, SprayBossWithLasers) {
-  engine::StageScreen& s = *stage;
-  s.Enemy[0][0].EnemyKind = BossKind;
-  s.Enemy[0][0].BossLaserTimer = 7;
-  Frame();  // entry
-  const EnemySlot& boss = s.Enemy[0][0];
-  ASSERT_EQ(boss.EnemyState, Alive);
-  EXPECT_EQ(boss.EnemyParamD, -60);
-  EXPECT_EQ(boss.BossLaserTimer, 7);
-  Frames(2);
-  EXPECT_EQ(s.Laser[0].LaserActive, 0);
-  const double draw[] = {0.6};  // type 2, down
-  SetScriptedDraws(draw, 1);
-  Frame();
-  SetScriptedDraws(nullptr, 0);
-  ASSERT_EQ(s.Laser[0].LaserActive, 1);
-  EXPECT_EQ(s.Laser[0].LaserDirection, 2);
-  EXPECT_EQ(s.LastLaserType, 2);
-  // Launches every 10 frames, roaming and firing alike (lost while all four slots are busy).
-  int launches = 1;
-  bool firing = false;
-  for (int f = 0; f < 300; f++) {
-    const int before = boss.BossLaserTimer;
-    Frame();
-    if (boss.BossLaserTimer == 0 && before == 9) launches++;
-    firing = firing || boss.EnemyFrame == 1;
-  }
-  EXPECT_EQ(launches, 31);
-  EXPECT_TRUE(firing);
 }
 
 }  // namespace

@@ -26,17 +26,9 @@ class Stage6 : public StageFixture {
     game.PlayerY = 400;
     return s;
   }
-  // Launches member (0, m) as kind k through the stage's own spawner, with the group's values.
-  void Launch(int m, int k, double groupX, double groupY, int side,
-              std::vector<double> draws = {}) {
-    LaunchKind(0, m, k, groupX, groupY, side, draws);
-    stage->Group[0].GroupTick = -1000000;  // no further launches unless a test asks
-  }
   // Missile 0 placed so that after its move of this frame it stands at (x, y).
   void MissileAt(double x, double y) {
-    game.MissileActive[0] = 1;
-    game.MissileX[0] = static_cast<int>(x);
-    game.MissileY[0] = static_cast<int>(y) + 18;
+    StageFixture::MissileAt(0, static_cast<int>(x), static_cast<int>(y));
   }
   int ActiveLasers() const {
     int n = 0;
@@ -71,7 +63,7 @@ TEST_F(Stage6, Kind0ArmouredDiverKnockedBackByEveryHit) {
   } cases[] = {{200, 5}, {299, 5}, {300, -5}, {549, -5}};
   for (const Case& c : cases) {
     Start();
-    Launch(0, 0, c.groupX, 200, 0);
+    LaunchParked(0, 0, 0, c.groupX, 200, 0);
     const EnemySlot& e = stage->Enemy[0][0];
     EXPECT_EQ(e.EnemyX, c.groupX);
     EXPECT_EQ(e.EnemyY, -30);
@@ -83,7 +75,7 @@ TEST_F(Stage6, Kind0ArmouredDiverKnockedBackByEveryHit) {
   engine::StageScreen& s = Start();
   s.Invulnerability = -100000;
   game.Score = 0;
-  Launch(0, 0, 200, 200, 0);
+  LaunchParked(0, 0, 0, 200, 200, 0);
   const EnemySlot& e = s.Enemy[0][0];
   Frames(10);
   EXPECT_EQ(e.EnemyX, 250);
@@ -122,7 +114,7 @@ TEST_F(Stage6, Kind0ArmouredDiverKnockedBackByEveryHit) {
 TEST_F(Stage6, Kind0DoesNotLeaveAtTheTop) {
   engine::StageScreen& s = Start();
   s.Invulnerability = -100000;
-  Launch(0, 0, 200, 200, 0);
+  LaunchParked(0, 0, 0, 200, 200, 0);
   const EnemySlot& e = s.Enemy[0][0];
   Frame();  // (205, −20)
   MissileAt(210, -10);
@@ -143,7 +135,7 @@ TEST_F(Stage6, Kind0ExplosionStartsOnePictureOn) {
     SCOPED_TRACE(ram ? "ramming" : "missile");
     engine::StageScreen& s = Start();
     game.Energy = 100;
-    Launch(0, 0, 200, 200, 0);
+    LaunchParked(0, 0, 0, 200, 200, 0);
     EnemySlot& e = s.Enemy[0][0];
     if (ram) {
       e.EnemyX = 295;
@@ -211,7 +203,7 @@ TEST_F(Stage6, Kind1SwingingLine) {
 TEST_F(Stage6, Kind1LeavesOnlyAtTheBottom) {
   engine::StageScreen& s = Start();
   s.Invulnerability = -100000;
-  Launch(0, 1, 60, 200, 0);  // member 0 at −30, swinging left first
+  LaunchParked(0, 0, 1, 60, 200, 0);  // member 0 at −30, swinging left first
   const EnemySlot& e = s.Enemy[0][0];
   Frames(19);
   EXPECT_EQ(e.EnemyX, -30 - 190);
@@ -238,7 +230,7 @@ TEST_F(Stage6, Kind1DropsALaserWhenHit) {
     SCOPED_TRACE(c.name);
     engine::StageScreen& s = Start();
     game.Energy = 100;
-    Launch(0, 1, 300, 200, 0);  // member 0 at 210, step −19 in its first frame
+    LaunchParked(0, 0, 1, 300, 200, 0);  // member 0 at 210, step −19 in its first frame
     EnemySlot& e = s.Enemy[0][0];
     e.EnemyHP = c.hp;
     if (c.ram) {
@@ -261,7 +253,7 @@ TEST_F(Stage6, Kind1DropsALaserWhenHit) {
   }
   // Nothing changes, no laser.
   Start();
-  Launch(0, 1, 300, 200, 0);
+  LaunchParked(0, 0, 1, 300, 200, 0);
   Frames(5);
   EXPECT_EQ(ActiveLasers(), 0);
 }
@@ -275,7 +267,7 @@ TEST_F(Stage6, Kind2LaserDiver) {
   } spawns[] = {{0.1, 100, 8}, {0.5, 300, -8}, {0.9, 500, -8}};
   for (const Case& c : spawns) {
     Start();
-    Launch(0, 2, 0, 0, 0, {c.draw});
+    LaunchParked(0, 0, 2, 0, 0, 0, {c.draw});
     const EnemySlot& e = stage->Enemy[0][0];
     EXPECT_EQ(e.EnemyX, c.x);
     EXPECT_EQ(e.EnemyY, -30);
@@ -285,7 +277,7 @@ TEST_F(Stage6, Kind2LaserDiver) {
 
   engine::StageScreen& s = Start();
   s.Invulnerability = -100000;
-  Launch(0, 2, 0, 0, 0, {0.1});  // x 100, towards the ship at 300
+  LaunchParked(0, 0, 2, 0, 0, 0, {0.1});  // x 100, towards the ship at 300
   const EnemySlot& e = s.Enemy[0][0];
   std::vector<int> firing;
   int f = 0;
@@ -314,7 +306,7 @@ TEST_F(Stage6, Kind2LaserDiver) {
 TEST_F(Stage6, Kind2WithAllLasersBusy) {
   engine::StageScreen& s = Start();
   s.Invulnerability = -100000;
-  Launch(0, 2, 0, 0, 0, {0.1});
+  LaunchParked(0, 0, 2, 0, 0, 0, {0.1});
   for (auto& laser : s.Laser) {
     laser.LaserActive = 1;
     laser.LaserX = 550;
@@ -353,7 +345,7 @@ TEST_F(Stage6, Kind3CirclerFormation) {
 
   engine::StageScreen& t = Start();
   t.Invulnerability = -100000;
-  Launch(0, 3, 300, 200, 0);
+  LaunchParked(0, 0, 3, 300, 200, 0);
   const EnemySlot& e = t.Enemy[0][0];
   double left = e.EnemyX, right = e.EnemyX;
   for (int f = 1; f <= 28; f++) {
@@ -381,9 +373,9 @@ TEST_F(Stage6, Kind3CirclerFormation) {
 TEST_F(Stage6, Kind3BreakAway) {
   engine::StageScreen& s = Start();
   s.Invulnerability = -100000;
-  Launch(0, 3, 300, 200, 0);
+  LaunchParked(0, 0, 3, 300, 200, 0);
   s.Enemy[0][0].EnemyX = 150;  // its own circles, clear of member 1's
-  Launch(1, 3, 300, 200, 0);
+  LaunchParked(0, 1, 3, 300, 200, 0);
   s.Enemy[0][2].EnemyKind = 3;  // waiting, not launched
   s.Enemy[0][3].EnemyKind = 3;
   s.Enemy[0][3].EnemyUsedInWave = 1;
@@ -431,7 +423,7 @@ TEST_F(Stage6, Kind4CarrierAndFighters) {
   EXPECT_EQ(s.Enemy[0][1].EnemyState, Free);
   EXPECT_EQ(s.Group[0].GroupSpawnReady, 1);
 
-  Launch(0, 4, 300, 40, 0);
+  LaunchParked(0, 0, 4, 300, 40, 0);
   for (int m = 1; m < 4; m++) s.Enemy[0][m] = {};
   s.Enemy[0][1].EnemyKind = 2;  // whatever it holds
   s.Enemy[0][1].EnemyUsedInWave = 1;
@@ -499,7 +491,7 @@ TEST_F(Stage6, Kind4CleanUpReturnsUnlaunchedMembers) {
   engine::StageScreen& s = Start();
   s.Invulnerability = -100000;
   game.Score = 0;
-  Launch(0, 4, 300, 40, 0);
+  LaunchParked(0, 0, 4, 300, 40, 0);
   s.Group[0].GroupNextKind = 5;
   for (int m = 1; m < 4; m++) {
     s.Enemy[0][m] = {};
@@ -550,7 +542,7 @@ TEST_F(Stage6, Kind4FightersInTheBossPhase) {
   s.Invulnerability = -100000;
   s.StageClock = 3500;
   game.Score = 0;
-  Launch(0, 4, 300, 40, 0);
+  LaunchParked(0, 0, 4, 300, 40, 0);
   for (int m = 1; m < 4; m++) {
     s.Enemy[0][m] = {};
     s.Enemy[0][m].EnemyKind = BossKind;
@@ -578,7 +570,7 @@ TEST_F(Stage6, Kind4FightersInTheBossPhase) {
 TEST_F(Stage6, Kind5PhantomSpeedsUp) {
   engine::StageScreen& s = Start();
   s.Invulnerability = -100000;
-  Launch(0, 5, 0, 0, 0, {0.1, 0.15});  // (100, 100)
+  LaunchParked(0, 0, 5, 0, 0, 0, {0.1, 0.15});  // (100, 100)
   const EnemySlot& e = s.Enemy[0][0];
   EXPECT_EQ(e.EnemyX, 100);
   EXPECT_EQ(e.EnemyY, 100);
@@ -598,74 +590,6 @@ TEST_F(Stage6, Kind5PhantomSpeedsUp) {
   }
   UntilNotAlive(e);
   EXPECT_GT(e.EnemyY, 510);
-}
-
-// The fan boss: its first shot in the third frame of its first attack flies almost straight down;
-// a laser of random direction leaves it every 10 frames in both modes; its laser count is kept
-// from one boss to the next.
-TEST_F(Stage6, BossFansAndFiresLasers) {
-  engine::StageScreen& s = Start();
-  s.Invulnerability = -100000;
-  s.Enemy[0][0].EnemyKind = BossKind;
-  Frame();
-  const EnemySlot& boss = s.Enemy[0][0];
-  ASSERT_EQ(boss.EnemyState, Alive);
-  EXPECT_EQ(boss.EnemyParamD, 0);
-  s.Enemy[0][0].EnemyTimer = 150;
-  std::vector<int> laserFrames;
-  int types[4] = {};
-  for (int f = 1; f <= 400; f++) {
-    const int lastBefore = s.LastLaserType;
-    ClearLasers();
-    s.LastLaserType = -1;
-    Frame();
-    if (s.LastLaserType >= 0) {
-      laserFrames.push_back(f);
-      types[s.LastLaserType]++;
-    } else {
-      s.LastLaserType = lastBefore;
-    }
-    if (f == 20) { EXPECT_EQ(boss.EnemyFrame, 1); }
-    if (f == 22) {
-      EXPECT_EQ(s.Bullet[0].BulletActive, 1);
-      EXPECT_EQ(s.Bullet[0].BulletDX, 1.5);
-      EXPECT_EQ(s.Bullet[0].BulletDY, 8.5);
-    }
-  }
-  ASSERT_EQ(laserFrames.size(), 40u);
-  for (std::size_t i = 0; i < laserFrames.size(); i++) {
-    EXPECT_EQ(laserFrames[i], static_cast<int>(10 * (i + 1)));
-  }
-  for (int t = 0; t < 4; t++) EXPECT_GT(types[t], 0) << t;
-
-  // A laser launched from the boss starts at its centre.
-  s.Enemy[0][0].EnemyX = 300.7;
-  s.Enemy[0][0].EnemyY = 150.2;
-  s.Enemy[0][0].EnemyFrame = 1;
-  s.Enemy[0][0].EnemyTimer = 0;
-  s.Enemy[0][0].BossLaserTimer = 9;
-  ClearLasers();
-  const double down[] = {0.6};  // type 2
-  SetScriptedDraws(down, 1);
-  Frame();
-  SetScriptedDraws(nullptr, 0);
-  EXPECT_EQ(s.Laser[0].LaserActive, 1);
-  EXPECT_EQ(s.Laser[0].LaserDirection, 2);
-  EXPECT_EQ(s.Laser[0].LaserX, 300);
-  EXPECT_EQ(s.Laser[0].LaserY, 160);
-
-  // The second boss keeps its member's count: 7 before its entry, so its first laser 3 frames on.
-  engine::StageScreen& t = Start();
-  t.Enemy[1][0].EnemyKind = BossKind;
-  t.Enemy[1][0].BossLaserTimer = 7;
-  Frame();
-  ASSERT_EQ(t.Enemy[1][0].EnemyState, Alive);
-  EXPECT_EQ(t.Enemy[1][0].BossLaserTimer, 7);
-  t.LastLaserType = -1;
-  Frames(2);
-  EXPECT_EQ(t.LastLaserType, -1);
-  Frame();
-  EXPECT_GE(t.LastLaserType, 0);
 }
 
 // A whole stage with the ship firing all the time and never hit: waves, the boss phase, both

@@ -23,12 +23,10 @@ class Stage7 : public StageFixture {
   Form8& Load7(std::uint32_t seed = 7) { return static_cast<Form8&>(Load(ScreenId::Form8, seed)); }
   // No waves, no landmarks, no boss parts (and so no lasers), the barrier gone, the ship safe.
   Form8& Calm() {
-    Form8& s = Load7();
-    Quiet();
+    Form8& s = static_cast<Form8&>(StageFixture::Calm(ScreenId::Form8));
     for (auto& part : s.Boss.Parts) part.PartState = 0;
     s.BarrierState = 2;
     s.BarrierY = 500;
-    s.Invulnerability = -1000000;
     return s;
   }
   // Launches member (0, m) as kind k through the stage's own spawner.

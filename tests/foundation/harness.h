@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/game_state.h"
+#include "platform/game_state.h"
 #include "host/headless/headless.h"
 #include "shell/screens.h"
 

@@ -18,11 +18,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/game_state.h"
+#include "platform/game_state.h"
 #include "engine/random.h"
 #include "engine/stage_screen.h"
 #include "host/headless/headless.h"
 #include "platform/input.h"
+#include "platform/program_failure.h"
 #include "shell/screens.h"
 #include "tools/sim_args.h"
 #include "tools/sim_state.h"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/common/wav.h"
+#include "host/read_file.h"
 #include "host/sdl/audio.h"
 #include "tests/support/allocation_counter.h"
 
@@ -30,12 +31,7 @@ namespace {
 
 std::vector<unsigned char> ReadImage(const std::string& path) {
   std::vector<unsigned char> bytes;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return bytes;
-  unsigned char block[16384];
-  std::size_t n = 0;
-  while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + n);
-  std::fclose(f);
+  if (host::ReadFileAt(path.c_str(), bytes) != host::ReadResult::Read) bytes.clear();
   return bytes;
 }
 

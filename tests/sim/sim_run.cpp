@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/read_file.h"
+
 namespace bellfire::testing {
 
 namespace {
@@ -183,10 +185,9 @@ SimResult RunProgramOfTheBuild(const std::string& name, const std::vector<std::s
     Json frame;
     if (ParseJson(line, frame)) result.frames.push_back(std::move(frame));
   }
-  std::ifstream errors(errorsPath);
-  std::stringstream text;
-  text << errors.rdbuf();
-  result.errors = text.str();
+  if (host::ReadFileAt(errorsPath.c_str(), result.errors) != host::ReadResult::Read) {
+    result.errors.clear();
+  }
   return result;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/read_file.h"
 #include "tests/sim/sim_run.h"
 
 namespace bellfire::testing {
@@ -24,8 +25,9 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
 Bytes Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  Bytes bytes;
+  if (host::ReadFileAt(path.c_str(), bytes) != host::ReadResult::Read) bytes.clear();
+  return bytes;
 }
 
 void Write(const fs::path& path, const Bytes& bytes) {

@@ -9,27 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "host/checksum.h"
+#include "host/read_file.h"
 #include "tests/sim/sim_run.h"
 
 namespace bellfire::testing {
 namespace {
 
 std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text;
+  if (host::ReadFileAt(path.c_str(), text) != host::ReadResult::Read) text.clear();
+  return text;
 }
 
 // Replaces the end record after an edit, so that the file passes its own checks.
 std::string Reseal(const std::string& text) {
   const std::size_t endAt = text.rfind("\nend ") + 1;
   const std::string body = text.substr(0, endAt);
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (unsigned char c : body) {
-    hash ^= c;
-    hash *= 0x100000001b3ull;
-  }
+  const std::uint64_t hash = host::Fnv1a(host::kFnv1aStart, body.data(), body.size());
   long lines = 0;
   for (char c : body) lines += c == '\n';
   char end[64];

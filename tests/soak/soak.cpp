@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/game_state.h"
+#include "platform/game_state.h"
 #include "engine/random.h"
 #include "engine/stage_screen.h"
 #include "host/headless/headless.h"
+#include "platform/program_failure.h"
 #include "shell/screens.h"
 
 namespace {

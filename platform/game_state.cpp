@@ -1,4 +1,4 @@
-#include "engine/game_state.h"
+#include "platform/game_state.h"
 
 namespace bellfire {
 
@@ -21,7 +21,7 @@ void Respawn(GameState& game) {
 
 }  // namespace bellfire
 
-#include "engine/state_visitor.h"
+#include "platform/state_visitor.h"
 
 namespace bellfire {
 
