@@ -1,9 +1,16 @@
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "host/host.h"
 
 namespace host {
+
+namespace {
+DrawingObserver* g_drawingObserver = nullptr;
+}  // namespace
+
+void ObserveDrawing(DrawingObserver* observer) { g_drawingObserver = observer; }
 
 Colour QBColor(int index) {
   static constexpr Colour kPalette[16] = {
@@ -43,6 +50,11 @@ void Picture::BitBlt(const Picture& source, int x, int y) {
     const Colour* from = source.Row(static_cast<int>(row - y)) + (left - x);
     std::copy(from, from + (right - left), RawRow(static_cast<int>(row)) + left);
   }
+  if (g_drawingObserver != nullptr) {
+    g_drawingObserver->Copied(*this, static_cast<int>(left), static_cast<int>(top),
+                              static_cast<int>(right - left), static_cast<int>(bottom - top),
+                              source, static_cast<int>(left - x), static_cast<int>(top - y));
+  }
 }
 
 void Picture::FillBox(int x1, int y1, int x2, int y2, Colour colour) {
@@ -52,9 +64,22 @@ void Picture::FillBox(int x1, int y1, int x2, int y2, Colour colour) {
   const long long bottom = std::min<long long>(height_ - 1LL, y2);
   if (left > right || top > bottom) return;
   stamp_ = NextStamp();
-  for (long long row = top; row <= bottom; ++row) {
-    Colour* line = RawRow(static_cast<int>(row));
-    std::fill(line + left, line + right + 1, colour);
+  const std::size_t count = static_cast<std::size_t>(right - left + 1);
+  if (colour == 0) {
+    // Black, the colour of every erase box: all bytes zero, so the C library's fill does it at
+    // full memory speed.
+    for (long long row = top; row <= bottom; ++row) {
+      std::memset(RawRow(static_cast<int>(row)) + left, 0, count * sizeof(Colour));
+    }
+  } else {
+    for (long long row = top; row <= bottom; ++row) {
+      Colour* line = RawRow(static_cast<int>(row)) + left;
+      std::fill(line, line + count, colour);
+    }
+  }
+  if (g_drawingObserver != nullptr) {
+    g_drawingObserver->Filled(*this, static_cast<int>(left), static_cast<int>(top),
+                              static_cast<int>(count), static_cast<int>(bottom - top + 1), colour);
   }
 }
 

@@ -4,7 +4,16 @@
 
 namespace host::headless {
 
-HeadlessBackend::HeadlessBackend() = default;
+HeadlessBackend::HeadlessBackend() {
+  // Room for a busy frame's records from the start, so that a run's records do not grow (and
+  // allocate) whenever a frame has more of them than any frame before.
+  constexpr std::size_t kRecordsPerFrame = 64;
+  mci.reserve(kRecordsPerFrame);
+  spareMci_.reserve(kRecordsPerFrame);
+  effects.reserve(kRecordsPerFrame);
+  played.reserve(kRecordsPerFrame);
+  bufferFiles_.reserve(kBufferFiles);
+}
 
 void HeadlessBackend::SetScript(std::vector<ScriptedEvent> events) {
   script_ = std::move(events);
@@ -84,7 +93,7 @@ long HeadlessBackend::CreateEffect(const WavSound&) {
   std::string stem = lastFileRead_;
   const std::size_t dot = stem.rfind('.');
   if (dot != std::string::npos) stem.resize(dot);
-  if (bufferFiles_.size() >= 64) bufferFiles_.erase(bufferFiles_.begin());
+  if (bufferFiles_.size() >= kBufferFiles) bufferFiles_.erase(bufferFiles_.begin());
   bufferFiles_.emplace_back(buffer, stem);
   return buffer;
 }

@@ -103,6 +103,8 @@ class HeadlessBackend : public Backend, private MusicOutput {
   std::string lastFileRead_;
   // Texts of cleared MCI records, kept for the next ones: recording a frame allocates nothing.
   std::vector<std::string> spareMci_;
+  // The file stems of the last buffers made.
+  static constexpr std::size_t kBufferFiles = 64;
   std::vector<std::pair<long, std::string>> bufferFiles_;
   Form* shown_ = nullptr;
   std::vector<Form*> open_;
