@@ -46,9 +46,12 @@ void Picture::BitBlt(const Picture& source, int x, int y) {
       std::min<long long>(height_, static_cast<long long>(y) + source.height_);
   if (left >= right || top >= bottom) return;
   stamp_ = NextStamp();
-  for (long long row = top; row < bottom; ++row) {
-    const Colour* from = source.Row(static_cast<int>(row - y)) + (left - x);
-    std::copy(from, from + (right - left), RawRow(static_cast<int>(row)) + left);
+  // Row by row, with the pointers and steps in locals (the copy cannot change them).
+  const std::size_t count = static_cast<std::size_t>(right - left);
+  const Colour* from = source.Row(static_cast<int>(top - y)) + (left - x);
+  Colour* to = RawRow(static_cast<int>(top)) + left;
+  for (long long row = top; row < bottom; ++row, from += source.width_, to += width_) {
+    std::memmove(to, from, count * sizeof(Colour));
   }
   if (g_drawingObserver != nullptr) {
     g_drawingObserver->Copied(*this, static_cast<int>(left), static_cast<int>(top),
@@ -65,15 +68,16 @@ void Picture::FillBox(int x1, int y1, int x2, int y2, Colour colour) {
   if (left > right || top > bottom) return;
   stamp_ = NextStamp();
   const std::size_t count = static_cast<std::size_t>(right - left + 1);
+  Colour* line = RawRow(static_cast<int>(top)) + left;
+  const std::size_t stride = static_cast<std::size_t>(width_);
   if (colour == 0) {
     // Black, the colour of every erase box: all bytes zero, so the C library's fill does it at
     // full memory speed.
-    for (long long row = top; row <= bottom; ++row) {
-      std::memset(RawRow(static_cast<int>(row)) + left, 0, count * sizeof(Colour));
+    for (long long row = top; row <= bottom; ++row, line += stride) {
+      std::memset(line, 0, count * sizeof(Colour));
     }
   } else {
-    for (long long row = top; row <= bottom; ++row) {
-      Colour* line = RawRow(static_cast<int>(row)) + left;
+    for (long long row = top; row <= bottom; ++row, line += stride) {
       std::fill(line, line + count, colour);
     }
   }

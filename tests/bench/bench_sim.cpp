@@ -13,7 +13,8 @@
 //
 // It also counts the allocations (malloc, and operator new through it) made in timed frames.
 //
-// Usage: bench_sim [--runs N] [--frames N] [--folder DIR] [SCENARIO...]
+// Usage: bench_sim [--runs N] [--frames N] [--folder DIR] [--no-floor] [SCENARIO...]
+// (--no-floor: the game's runs only, for a profiler)
 // Scenarios: 1 .. 6 (the waves of stages 1 to 6), boss1 .. boss6 (their boss fights), barrier
 // (stage 7 before the barrier breaks), final (the final boss). Default: all of them.
 #include <algorithm>
@@ -258,6 +259,7 @@ int main(int argc, char** argv) {
   long frames = 2000;
   std::string folder = BELLFIRE_BIN_DIR;
   std::vector<std::string> chosen;
+  bool withFloor = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--runs" && i + 1 < argc) {
@@ -266,6 +268,8 @@ int main(int argc, char** argv) {
       frames = std::max(1L, std::atol(argv[++i]));
     } else if (arg == "--folder" && i + 1 < argc) {
       folder = argv[++i];
+    } else if (arg == "--no-floor") {
+      withFloor = false;
     } else {
       chosen.push_back(arg);
     }
@@ -304,6 +308,7 @@ int main(int argc, char** argv) {
       game.push_back(run.seconds / static_cast<double>(run.frames));
       allocations += run.allocations;
       played = std::min(played, run.frames);
+      if (!withFloor) continue;
       const auto started = std::chrono::steady_clock::now();
       log.Replay();
       const double seconds =
@@ -312,10 +317,15 @@ int main(int argc, char** argv) {
       sink = sink + log.Sum();
     }
     const double frameTime = Median(game);
-    const double floorTime = Median(floor);
-    std::printf("%-22s %12.0f %12.0f %7.3f %12ld%s\n", Title(scenario).c_str(), 1 / frameTime,
-                1 / floorTime, frameTime / floorTime, allocations,
-                played < frames ? "  (the stage ended early)" : "");
+    const double floorTime = withFloor ? Median(floor) : 0;
+    if (withFloor) {
+      std::printf("%-22s %12.0f %12.0f %7.3f %12ld%s\n", Title(scenario).c_str(), 1 / frameTime,
+                  1 / floorTime, frameTime / floorTime, allocations,
+                  played < frames ? "  (the stage ended early)" : "");
+    } else {
+      std::printf("%-22s %12.0f %12s %7s %12ld%s\n", Title(scenario).c_str(), 1 / frameTime, "-",
+                  "-", allocations, played < frames ? "  (the stage ended early)" : "");
+    }
     std::fflush(stdout);
     allocated |= allocations != 0;
   }
