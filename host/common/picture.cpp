@@ -48,9 +48,11 @@ void Picture::BitBlt(const Picture& source, int x, int y) {
   stamp_ = NextStamp();
   // Row by row, with the pointers and steps in locals (the copy cannot change them).
   const std::size_t count = static_cast<std::size_t>(right - left);
+  const std::size_t fromStep = static_cast<std::size_t>(source.width_);
+  const std::size_t toStep = static_cast<std::size_t>(width_);
   const Colour* from = source.Row(static_cast<int>(top - y)) + (left - x);
   Colour* to = RawRow(static_cast<int>(top)) + left;
-  for (long long row = top; row < bottom; ++row, from += source.width_, to += width_) {
+  for (long long row = top; row < bottom; ++row, from += fromStep, to += toStep) {
     std::memmove(to, from, count * sizeof(Colour));
   }
   if (g_drawingObserver != nullptr) {
@@ -72,9 +74,13 @@ void Picture::FillBox(int x1, int y1, int x2, int y2, Colour colour) {
   const std::size_t stride = static_cast<std::size_t>(width_);
   if (colour == 0) {
     // Black, the colour of every erase box: all bytes zero, so the C library's fill does it at
-    // full memory speed.
-    for (long long row = top; row <= bottom; ++row, line += stride) {
-      std::memset(line, 0, count * sizeof(Colour));
+    // full memory speed (boxes as wide as the picture in one go).
+    if (count == stride) {
+      std::memset(line, 0, count * static_cast<std::size_t>(bottom - top + 1) * sizeof(Colour));
+    } else {
+      for (long long row = top; row <= bottom; ++row, line += stride) {
+        std::memset(line, 0, count * sizeof(Colour));
+      }
     }
   } else {
     for (long long row = top; row <= bottom; ++row, line += stride) {

@@ -8,8 +8,9 @@
 //
 // The floor is the drawing of those same frames at memory speed: every box filled and every
 // block copied in the timed frames, noted once, then done again with memset and memcpy on
-// pictures of the same sizes. The ratio is the median frame time over the median floor time,
-// both measured in this process, runs of the two taking turns.
+// pictures of the same sizes (row by row; a box as wide as its picture with one memset). The
+// ratio is the median frame time over the median floor time, both measured in this process, runs
+// of the two taking turns.
 //
 // It also counts the allocations (malloc, and operator new through it) made in timed frames.
 //
@@ -133,7 +134,9 @@ class DrawingLog : public host::DrawingObserver {
       const std::size_t bytes = static_cast<std::size_t>(step.width) * sizeof(host::Colour);
       host::Colour* to = target.pixels.data() + static_cast<std::size_t>(step.top) * target.width +
                          step.left;
-      if (step.source < 0) {
+      if (step.source < 0 && step.width == target.width) {
+        std::memset(to, static_cast<int>(step.colour & 0xFF), bytes * step.height);
+      } else if (step.source < 0) {
         for (int row = 0; row < step.height; ++row, to += target.width) {
           std::memset(to, static_cast<int>(step.colour & 0xFF), bytes);
         }
