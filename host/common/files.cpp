@@ -132,8 +132,9 @@ constexpr int kKnownPaths = 64;
 KnownPath g_known[kKnownPaths];
 int g_knownCount = 0;
 int g_nextEvicted = 0;
-// Looks at files taken so far: the number of the last one.
+// Looks at files taken so far: the number of the last one, and the entry it found (-1: none).
 std::uint64_t g_looks = 0;
+int g_lastLooked = -1;
 
 void ForgetKnownPaths() {
   for (KnownPath& known : g_known) {
@@ -143,6 +144,7 @@ void ForgetKnownPaths() {
   }
   g_knownCount = 0;
   g_nextEvicted = 0;
+  g_lastLooked = -1;
 }
 
 std::string SearchIn(const std::string& folder, const std::string& relative) {
@@ -185,6 +187,7 @@ KnownPath* ResolvedEntry(const std::string& relative) {
     if (g_known[i].relative == relative) {
       if (IsFile(g_known[i].real, g_known[i].now)) {
         g_known[i].lookNumber = lookNumber;
+        g_lastLooked = i;
         return &g_known[i];
       }
       break;  // gone, or replaced by a name of other case: search again
@@ -211,6 +214,7 @@ KnownPath* ResolvedEntry(const std::string& relative) {
   known.real = std::move(real);
   known.now = look;
   known.lookNumber = lookNumber;
+  g_lastLooked = slot;
   return &known;
 }
 
@@ -320,10 +324,9 @@ namespace {
 // null. Nothing of the game happens between that look and a read straight after it, so a second
 // look could tell nothing apart from a change just after the read: the read takes the first.
 KnownPath* JustLookedAt(const std::string& relative) {
-  for (int i = 0; i < g_knownCount; ++i) {
-    if (g_known[i].lookNumber == g_looks && g_known[i].relative == relative) return &g_known[i];
-  }
-  return nullptr;
+  if (g_lastLooked < 0) return nullptr;
+  KnownPath& known = g_known[g_lastLooked];
+  return known.lookNumber == g_looks && known.relative == relative ? &known : nullptr;
 }
 
 }  // namespace

@@ -97,7 +97,10 @@ Device* Find(const char* alias) {
 
 void Reply(char* reply, unsigned int replyLength, const char* text) {
   if (reply == nullptr || replyLength == 0) return;
-  std::snprintf(reply, replyLength, "%s", text);
+  // As much of the text as fits, and the terminating zero (asked once a frame: no formatting).
+  const std::size_t length = std::min<std::size_t>(std::strlen(text), replyLength - 1);
+  std::memcpy(reply, text, length);
+  reply[length] = '\0';
 }
 
 unsigned long Open(const Tokens& t) {
