@@ -53,6 +53,38 @@ TEST(Picture, FilledBoxIncludesBothCornersAndIsEmptyWhenReversed) {
   EXPECT_EQ(field.At(599, 479), host::Rgb(192, 192, 192));
 }
 
+// Sprites of any width land pixel for pixel where they belong, clipped at every edge, and leave
+// the rest of the picture as it was (short rows and the end of each row are copied apart).
+TEST(Picture, CopiedBlocksLandPixelForPixel) {
+  struct Case {
+    int width, height, x, y;
+  };
+  const Case cases[] = {
+      {7, 3, 2, 1},    {8, 4, 0, 0},    {9, 5, 5, 2},   {13, 6, 3, 3},  {16, 2, 4, 9},
+      {17, 7, -5, -2}, {30, 3, -4, 4},  {11, 9, 14, 6}, {24, 12, -2, -1}, {9, 4, 18, 10},
+  };
+  for (const Case& c : cases) {
+    host::Picture sprite(c.width, c.height);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) sprite.Row(y)[x] = host::Rgb(200, x, y);
+    }
+    host::Picture field(24, 12);
+    for (int y = 0; y < 12; ++y) {
+      for (int x = 0; x < 24; ++x) field.Row(y)[x] = host::Rgb(x, y, 9);
+    }
+    field.BitBlt(sprite, c.x, c.y);
+    for (int y = 0; y < 12; ++y) {
+      for (int x = 0; x < 24; ++x) {
+        const int sx = x - c.x;
+        const int sy = y - c.y;
+        const bool covered = 0 <= sx && sx < c.width && 0 <= sy && sy < c.height;
+        EXPECT_EQ(field.At(x, y), covered ? host::Rgb(200, sx, sy) : host::Rgb(x, y, 9))
+            << c.width << "x" << c.height << " at " << c.x << "," << c.y << ": " << x << "," << y;
+      }
+    }
+  }
+}
+
 // Black boxes (every erase box) take their own path: each one blacks out exactly its clipped box,
 // whole rows at a time when it is as wide as the picture, and nothing around it.
 TEST(Picture, BlackBoxesBlackOutExactlyTheirClippedBox) {
