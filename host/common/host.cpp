@@ -31,10 +31,9 @@ std::int64_t ReferenceNanos() { return g_referenceNanos; }
 void ChargeMciCommand() { Charge(kMciCommandCostNs); }
 
 void BusyCount(long counts) {
-  // The counts really run, one by one: the empty assembly statement takes the counter in a
-  // register on every count and may change it, so the compiler can neither fold the loop away nor
-  // skip a count.
-  for (long i = 0; i < counts; ++i) asm volatile("" : "+r"(i));
+  // The counts really run; the volatile counter keeps the compiler from folding the loop away.
+  volatile long counter = 0;
+  for (long i = 0; i < counts; ++i) counter = counter + 1;
   if (counts > 0) Charge(static_cast<std::int64_t>(counts) * kBusyCountCostNs);
 }
 
