@@ -88,6 +88,18 @@ class Picture {
   std::uint64_t stamp_ = 0;
 };
 
+// For benchmarks: told of every box filled into and every block copied onto any picture, after
+// clipping (widths and heights above 0). Null (the default): nobody is told.
+class DrawingObserver {
+ public:
+  virtual ~DrawingObserver() = default;
+  virtual void Filled(const Picture& target, int left, int top, int width, int height,
+                      Colour colour) = 0;
+  virtual void Copied(const Picture& target, int left, int top, int width, int height,
+                      const Picture& source, int sourceLeft, int sourceTop) = 0;
+};
+void ObserveDrawing(DrawingObserver* observer);
+
 // JPEG pictures. `path` is relative to the program's folder, looked up without regard to letter
 // case. On failure `error` names the file and what went wrong.
 bool LoadPicture(const std::string& path, Picture& out, std::string& error);
@@ -114,6 +126,15 @@ bool FileExists(const std::string& relative);
 // including an empty file.
 bool ReadWholeFile(const std::string& relative, std::vector<unsigned char>& bytes,
                    std::string& error);
+// The whole file's bytes as the file is now, as ReadWholeFile gives them (with the same failures),
+// but held by the host: a file read this way again is only read from the disk when it changed
+// (a fresh look at it differs in device, inode, size, modification or change time, or it changed
+// too recently to tell). The bytes stay valid until the next file read.
+struct FileImage {
+  const unsigned char* data = nullptr;
+  std::size_t size = 0;
+};
+bool ReadFileImage(const std::string& relative, FileImage& image, std::string& error);
 
 // ---------------------------------------------------------------------------------------------
 // Windows and controls

@@ -1,5 +1,6 @@
 #include "platform/music.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "host/host.h"
@@ -22,10 +23,27 @@ void SendMci(const char* command, char* reply) {
 
 void SendMci(const std::string& command, char* reply) { SendMci(command.c_str(), reply); }
 
+namespace {
+
+// "Open " + file + " alias Media", made in place for a file name that fits (and has no zero
+// byte, where the command as sent ends): opening the boss theme in a frame makes no new text.
+void SendOpenMedia(const std::string& file) {
+  char command[512];
+  const int length = std::snprintf(command, sizeof command, "Open %s alias Media", file.c_str());
+  if (length >= 0 && static_cast<std::size_t>(length) < sizeof command &&
+      file.find('\0') == std::string::npos) {
+    SendMci(command);
+  } else {
+    SendMci("Open " + file + " alias Media");
+  }
+}
+
+}  // namespace
+
 void StartMusic(const GameState& game, const std::string& file) {
   if (!MusicOn(game)) return;
   SendMci("close media");
-  SendMci("Open " + file + " alias Media");
+  SendOpenMedia(file);
   SendMci("play Media");
 }
 
@@ -33,7 +51,7 @@ void SwitchMusic(const GameState& game, const std::string& file) {
   if (!MusicOn(game)) return;
   SendMci("stop Media");
   SendMci("close media");
-  SendMci("Open " + file + " alias Media");
+  SendOpenMedia(file);
   SendMci("play Media");
 }
 

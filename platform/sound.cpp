@@ -1,19 +1,10 @@
 #include "platform/sound.h"
 
-#include <vector>
-
 #include "host/host.h"
 
 namespace bellfire {
 
 namespace {
-
-// The file bytes of the effect being loaded. Kept between plays so that a play reads the file
-// into the same storage instead of making a new array each time.
-std::vector<unsigned char>& ScratchBytes() {
-  static std::vector<unsigned char> bytes;
-  return bytes;
-}
 
 struct EffectFields {
   std::string* file;
@@ -47,13 +38,14 @@ void ShowSoundError(const std::string& text) { host::MsgBoxWarning(text, "VbDSnd
 long LoadSoundBuffer(GameState& game, const std::string& path, long flags) {
   if (game.SoundDevice == 0) return 0;
   if (!host::FileExists(path)) return 0;
-  std::vector<unsigned char>& bytes = ScratchBytes();
+  // The whole file as it is now (the host reads it from the disk again only when it changed).
+  host::FileImage bytes;
   std::string error;
-  if (!host::ReadWholeFile(path, bytes, error)) {
+  if (!host::ReadFileImage(path, bytes, error)) {
     ShowSoundError(error);
     return 0;
   }
-  return host::dsCreateDSB(game.SoundDevice, bytes.data(), bytes.size(), flags);
+  return host::dsCreateDSB(game.SoundDevice, bytes.data, bytes.size, flags);
 }
 
 void TerminateSound(GameState& game) {

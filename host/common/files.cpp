@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -25,6 +28,15 @@ std::vector<std::string>& Folders() {
   return folders;
 }
 
+// What a look at a file (stat) tells of it: device, inode, size, modification and change times.
+struct FileLook {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified = {};
+  timespec changed = {};
+};
+
 bool IsDirectory(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -33,6 +45,50 @@ bool IsDirectory(const std::string& path) {
 bool IsFile(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+FileLook LookOf(const struct stat& info) {
+  FileLook look;
+  look.device = info.st_dev;
+  look.inode = info.st_ino;
+  look.size = info.st_size;
+  look.modified = info.st_mtim;
+  look.changed = info.st_ctim;
+  return look;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool SameLook(const FileLook& a, const FileLook& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         SameTime(a.modified, b.modified) && SameTime(a.changed, b.changed);
+}
+
+// A regular file at `path`; its look goes to `look`.
+bool IsFile(const std::string& path, FileLook& look) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  look = LookOf(info);
+  return true;
+}
+
+// File times come from a clock that ticks coarsely (a few milliseconds on Linux, seconds on some
+// file systems), so a file written again within one tick, in place and to the same size, looks
+// exactly as before. Kept bytes are therefore only trusted when the file had last changed well
+// before they were read: any later change gives it a change time after the read began, which
+// differs from the one kept. Until then every read goes to the disk.
+constexpr std::int64_t kSettledNanos = 3'000'000'000;
+
+std::int64_t Nanos(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+bool SettledBefore(const FileLook& look, const timespec& readStart) {
+  const std::int64_t start = Nanos(readStart);
+  return Nanos(look.changed) < start - kSettledNanos &&
+         Nanos(look.modified) < start - kSettledNanos;
 }
 
 // The entry of `directory` whose name equals `name` ignoring ASCII letter case, preferring an exact
@@ -57,22 +113,39 @@ std::string FindEntry(const std::string& directory, const std::string& name) {
 // Names found before, so that a file read again and again (every sound effect is read on every
 // play) is found without searching its folder or making new texts. An entry is checked against
 // the disk on every use: a file deleted while the game runs is missed at once.
+//
+// A file read whole for a sound effect also keeps its bytes here, with the look of the file
+// (device, inode, size, modification and change times to the nanosecond) when they were read.
+// The next read of that file takes the kept bytes when a fresh look at the file is the same, and
+// reads the file again otherwise.
 struct KnownPath {
   std::string relative;
   std::string real;
+  // The last look at `real` (by ResolvedEntry), and its number among all looks.
+  FileLook now;
+  std::uint64_t lookNumber = 0;
+  // The kept bytes and the look they were read under; `kept` false: none to trust.
+  std::vector<unsigned char> bytes;
+  FileLook read;
+  bool kept = false;
 };
 constexpr int kKnownPaths = 64;
 KnownPath g_known[kKnownPaths];
 int g_knownCount = 0;
 int g_nextEvicted = 0;
+// Looks at files taken so far: the number of the last one, and the entry it found (-1: none).
+std::uint64_t g_looks = 0;
+int g_lastLooked = -1;
 
 void ForgetKnownPaths() {
   for (KnownPath& known : g_known) {
     known.relative.clear();
     known.real.clear();
+    known.kept = false;
   }
   g_knownCount = 0;
   g_nextEvicted = 0;
+  g_lastLooked = -1;
 }
 
 std::string SearchIn(const std::string& folder, const std::string& relative) {
@@ -108,16 +181,22 @@ std::string Search(const std::string& relative) {
   return other;
 }
 
-// The real path of an existing regular file, or null.
-const std::string* ResolvedFile(const std::string& relative) {
+// The known entry of an existing regular file, with a fresh look at it, or null.
+KnownPath* ResolvedEntry(const std::string& relative) {
+  const std::uint64_t lookNumber = ++g_looks;
   for (int i = 0; i < g_knownCount; ++i) {
     if (g_known[i].relative == relative) {
-      if (IsFile(g_known[i].real)) return &g_known[i].real;
+      if (IsFile(g_known[i].real, g_known[i].now)) {
+        g_known[i].lookNumber = lookNumber;
+        g_lastLooked = i;
+        return &g_known[i];
+      }
       break;  // gone, or replaced by a name of other case: search again
     }
   }
   std::string real = Search(relative);
-  if (real.empty() || !IsFile(real)) return nullptr;
+  FileLook look;
+  if (real.empty() || !IsFile(real, look)) return nullptr;
   int slot = -1;
   for (int i = 0; i < g_knownCount; ++i) {
     if (g_known[i].relative == relative) slot = i;
@@ -131,8 +210,19 @@ const std::string* ResolvedFile(const std::string& relative) {
     }
     g_known[slot].relative = relative;
   }
-  g_known[slot].real = std::move(real);
-  return &g_known[slot].real;
+  KnownPath& known = g_known[slot];
+  if (known.real != real) known.kept = false;
+  known.real = std::move(real);
+  known.now = look;
+  known.lookNumber = lookNumber;
+  g_lastLooked = slot;
+  return &known;
+}
+
+// The real path of an existing regular file, or null.
+const std::string* ResolvedFile(const std::string& relative) {
+  const KnownPath* known = ResolvedEntry(relative);
+  return known != nullptr ? &known->real : nullptr;
 }
 
 }  // namespace
@@ -170,8 +260,10 @@ bool FileExists(const std::string& relative) { return ResolvedFile(relative) != 
 
 namespace {
 
+// Reads the whole file at `path` into `out` (reusing its storage); `opened`, when given, receives
+// the look of the file as it was opened.
 template <class Buffer>
-ReadResult ReadAll(const char* path, Buffer& out) {
+ReadResult ReadAll(const char* path, Buffer& out, struct stat* opened = nullptr) {
   const int file = ::open(path, O_RDONLY | O_CLOEXEC);
   if (file < 0) return ReadResult::CannotOpen;
   struct stat info;
@@ -179,6 +271,7 @@ ReadResult ReadAll(const char* path, Buffer& out) {
     ::close(file);
     return ReadResult::NotAFile;
   }
+  if (opened != nullptr) *opened = info;
   // A file too large for the memory left is a file that cannot be read, not the end of the
   // program.
   bool room = true;
@@ -222,6 +315,32 @@ bool ReadAllOrSay(const std::string& path, Buffer& out, std::string& error) {
   return false;
 }
 
+// A game file read whole: true when it was read and is not empty; otherwise the message names the
+// file as the game asked for it.
+bool ReadGameFile(const std::string& relative, ReadResult result, bool empty,
+                  std::string& error) {
+  if (result == ReadResult::Read && !empty) return true;
+  const char* reason = "the file is empty";
+  switch (result) {
+    case ReadResult::Read: break;
+    case ReadResult::CannotOpen: reason = std::strerror(errno); break;
+    case ReadResult::NotAFile: reason = "not a file"; break;
+    case ReadResult::TooLarge: reason = "the file is too large to read"; break;
+    case ReadResult::CannotRead: reason = "the file could not be read to its end"; break;
+  }
+  error = "\"" + relative + "\": " + reason;
+  return false;
+}
+
+// The entry of `relative` when the last look at any file was at it (FileExists just before), or
+// null. Nothing of the game happens between that look and a read straight after it, so a second
+// look could tell nothing apart from a change just after the read: the read takes the first.
+KnownPath* JustLookedAt(const std::string& relative) {
+  if (g_lastLooked < 0) return nullptr;
+  KnownPath& known = g_known[g_lastLooked];
+  return known.lookNumber == g_looks && known.relative == relative ? &known : nullptr;
+}
+
 }  // namespace
 
 ReadResult ReadFileAt(const char* path, std::vector<unsigned char>& out) {
@@ -236,6 +355,9 @@ bool ReadFileAt(const std::string& path, std::string& out, std::string& error) {
   return ReadAllOrSay(path, out, error);
 }
 
+// For the MCI service: the real path without making a new text.
+const std::string* ResolvedFilePath(const std::string& relative) { return ResolvedFile(relative); }
+
 bool ReadWholeFile(const std::string& relative, std::vector<unsigned char>& bytes,
                    std::string& error) {
   const std::string* path = ResolvedFile(relative);
@@ -244,20 +366,37 @@ bool ReadWholeFile(const std::string& relative, std::vector<unsigned char>& byte
     return false;
   }
   const ReadResult result = ReadAll(path->c_str(), bytes);
-  if (result == ReadResult::Read && !bytes.empty()) {
-    if (HasBackend()) Installed().FileRead(relative);
-    return true;
+  if (!ReadGameFile(relative, result, bytes.empty(), error)) return false;
+  if (HasBackend()) Installed().FileRead(relative);
+  return true;
+}
+
+bool ReadFileImage(const std::string& relative, FileImage& image, std::string& error) {
+  image = FileImage{};
+  KnownPath* known = JustLookedAt(relative);
+  if (known != nullptr) {
+    known->lookNumber = 0;  // taken: the next read looks again
+  } else {
+    known = ResolvedEntry(relative);
   }
-  const char* reason = "the file is empty";
-  switch (result) {
-    case ReadResult::Read: break;
-    case ReadResult::CannotOpen: reason = std::strerror(errno); break;
-    case ReadResult::NotAFile: reason = "not a file"; break;
-    case ReadResult::TooLarge: reason = "the file is too large to read"; break;
-    case ReadResult::CannotRead: reason = "the file could not be read to its end"; break;
+  if (known == nullptr) {
+    error = "\"" + relative + "\": file not found";
+    return false;
   }
-  error = "\"" + relative + "\": " + reason;
-  return false;
+  if (!known->kept || !SameLook(known->read, known->now)) {
+    known->kept = false;
+    timespec start;
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &start);
+    struct stat opened;
+    const ReadResult result = ReadAll(known->real.c_str(), known->bytes, &opened);
+    if (!ReadGameFile(relative, result, known->bytes.empty(), error)) return false;
+    known->read = LookOf(opened);
+    known->kept = SettledBefore(known->read, start);
+  }
+  image.data = known->bytes.data();
+  image.size = known->bytes.size();
+  if (HasBackend()) Installed().FileRead(relative);
+  return true;
 }
 
 }  // namespace host

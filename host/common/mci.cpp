@@ -15,6 +15,7 @@
 namespace host {
 
 void ChargeMciCommand();
+const std::string* ResolvedFilePath(const std::string& relative);
 
 namespace {
 
@@ -96,7 +97,10 @@ Device* Find(const char* alias) {
 
 void Reply(char* reply, unsigned int replyLength, const char* text) {
   if (reply == nullptr || replyLength == 0) return;
-  std::snprintf(reply, replyLength, "%s", text);
+  // As much of the text as fits, and the terminating zero (asked once a frame: no formatting).
+  const std::size_t length = std::min<std::size_t>(std::strlen(text), replyLength - 1);
+  std::memcpy(reply, text, length);
+  reply[length] = '\0';
 }
 
 unsigned long Open(const Tokens& t) {
@@ -109,9 +113,12 @@ unsigned long Open(const Tokens& t) {
   const bool wave = EndsWith(file, ".wav");
   const bool midi = EndsWith(file, ".mid") || EndsWith(file, ".midi");
   if (!wave && !midi) return kUnreadableFile;
-  std::vector<unsigned char> bytes;
+  // The file's bytes, in storage kept from one open to the next: opening the music again makes
+  // nothing new unless the file grew.
+  static std::vector<unsigned char> bytes;
   std::string error;
-  if (!FileExists(file) || !ReadWholeFile(file, bytes, error)) return kFileNotFound;
+  const std::string name = file;
+  if (!FileExists(name) || !ReadWholeFile(name, bytes, error)) return kFileNotFound;
   std::int64_t length = 0;
   std::string why;
   if (wave) {
@@ -126,7 +133,11 @@ unsigned long Open(const Tokens& t) {
   g_device.open = true;
   std::memcpy(g_device.alias, alias, std::strlen(alias) + 1);
   g_device.length = length;
-  Installed().Music().Open(ResolvePath(file));
+  if (const std::string* real = ResolvedFilePath(name)) {
+    Installed().Music().Open(*real);
+  } else {
+    Installed().Music().Open(ResolvePath(name));
+  }
   return kOk;
 }
 

@@ -1,10 +1,95 @@
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define BELLFIRE_WIDE_ROWS 1
+#endif
 
 #include "host/checksum.h"
 #include "host/host.h"
 
 namespace host {
+
+namespace {
+
+DrawingObserver* g_drawingObserver = nullptr;
+
+// Rows of sprites and erase boxes are short (mostly 100 to 500 bytes), so a call of the C
+// library's memset or memmove for each row spends much of its time getting started. Where the
+// processor has 32-byte stores, the rows are done here in place: whole 32-byte steps, and a last
+// step that ends with the row (overlapping the one before it). Rows shorter than 32 bytes, and
+// processors without them, go to the library.
+#ifdef BELLFIRE_WIDE_ROWS
+bool HasWideStores() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+const bool g_wideStores = HasWideStores();
+constexpr std::size_t kWide = 32;
+
+__attribute__((target("avx2"))) void ZeroRowsWide(Colour* line, std::size_t bytes,
+                                                   std::size_t rows, std::size_t step) {
+  const __m256i zero = _mm256_setzero_si256();
+  for (std::size_t row = 0; row < rows; ++row, line += step) {
+    unsigned char* to = reinterpret_cast<unsigned char*>(line);
+    std::size_t at = 0;
+    for (; at + kWide <= bytes; at += kWide) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at), zero);
+    }
+    if (at < bytes) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + bytes - kWide), zero);
+  }
+}
+
+__attribute__((target("avx2"))) void CopyRowsWide(Colour* target, std::size_t targetStep,
+                                                   const Colour* source, std::size_t sourceStep,
+                                                   std::size_t bytes, std::size_t rows) {
+  for (std::size_t row = 0; row < rows; ++row, target += targetStep, source += sourceStep) {
+    unsigned char* to = reinterpret_cast<unsigned char*>(target);
+    const unsigned char* from = reinterpret_cast<const unsigned char*>(source);
+    std::size_t at = 0;
+    for (; at + kWide <= bytes; at += kWide) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + at)));
+    }
+    if (at < bytes) {
+      const std::size_t last = bytes - kWide;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + last),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + last)));
+    }
+  }
+}
+#endif
+
+// `rows` rows of `bytes` bytes, `step` pixels apart, set to zero.
+void ZeroRows(Colour* line, std::size_t bytes, std::size_t rows, std::size_t step) {
+#ifdef BELLFIRE_WIDE_ROWS
+  if (g_wideStores && bytes >= kWide) {
+    ZeroRowsWide(line, bytes, rows, step);
+    return;
+  }
+#endif
+  for (std::size_t row = 0; row < rows; ++row, line += step) std::memset(line, 0, bytes);
+}
+
+// `rows` rows of `bytes` bytes copied from `source` to `target`, which do not overlap.
+void CopyRows(Colour* target, std::size_t targetStep, const Colour* source,
+              std::size_t sourceStep, std::size_t bytes, std::size_t rows) {
+#ifdef BELLFIRE_WIDE_ROWS
+  if (g_wideStores && bytes >= kWide) {
+    CopyRowsWide(target, targetStep, source, sourceStep, bytes, rows);
+    return;
+  }
+#endif
+  for (std::size_t row = 0; row < rows; ++row, target += targetStep, source += sourceStep) {
+    std::memcpy(target, source, bytes);
+  }
+}
+
+}  // namespace
+
+void ObserveDrawing(DrawingObserver* observer) { g_drawingObserver = observer; }
 
 Colour QBColor(int index) {
   static constexpr Colour kPalette[16] = {
@@ -41,9 +126,25 @@ void Picture::BitBlt(const Picture& source, int x, int y) {
       std::min<long long>(height_, static_cast<long long>(y) + source.height_);
   if (left >= right || top >= bottom) return;
   stamp_ = NextStamp();
-  for (long long row = top; row < bottom; ++row) {
-    const Colour* from = source.Row(static_cast<int>(row - y)) + (left - x);
-    std::copy(from, from + (right - left), RawRow(static_cast<int>(row)) + left);
+  // Row by row, with the pointers and steps in locals (the copy cannot change them).
+  const std::size_t count = static_cast<std::size_t>(right - left);
+  const std::size_t fromStep = static_cast<std::size_t>(source.width_);
+  const std::size_t toStep = static_cast<std::size_t>(width_);
+  const Colour* from = source.Row(static_cast<int>(top - y)) + (left - x);
+  Colour* to = RawRow(static_cast<int>(top)) + left;
+  const std::size_t rows = static_cast<std::size_t>(bottom - top);
+  if (&source != this) {
+    CopyRows(to, toStep, from, fromStep, count * sizeof(Colour), rows);
+  } else {
+    // A picture onto itself: rows may overlap, and are copied top to bottom as they were.
+    for (std::size_t row = 0; row < rows; ++row, from += fromStep, to += toStep) {
+      std::memmove(to, from, count * sizeof(Colour));
+    }
+  }
+  if (g_drawingObserver != nullptr) {
+    g_drawingObserver->Copied(*this, static_cast<int>(left), static_cast<int>(top),
+                              static_cast<int>(right - left), static_cast<int>(bottom - top),
+                              source, static_cast<int>(left - x), static_cast<int>(top - y));
   }
 }
 
@@ -119,9 +220,26 @@ void Picture::FillBox(int x1, int y1, int x2, int y2, Colour colour) {
   const long long bottom = std::min<long long>(height_ - 1LL, y2);
   if (left > right || top > bottom) return;
   stamp_ = NextStamp();
-  for (long long row = top; row <= bottom; ++row) {
-    Colour* line = RawRow(static_cast<int>(row));
-    std::fill(line + left, line + right + 1, colour);
+  const std::size_t count = static_cast<std::size_t>(right - left + 1);
+  Colour* line = RawRow(static_cast<int>(top)) + left;
+  const std::size_t stride = static_cast<std::size_t>(width_);
+  if (colour == 0) {
+    // Black, the colour of every erase box: all bytes zero, filled at full memory speed (boxes
+    // as wide as the picture in one go).
+    const std::size_t rows = static_cast<std::size_t>(bottom - top + 1);
+    if (count == stride) {
+      std::memset(line, 0, count * rows * sizeof(Colour));
+    } else {
+      ZeroRows(line, count * sizeof(Colour), rows, stride);
+    }
+  } else {
+    for (long long row = top; row <= bottom; ++row, line += stride) {
+      std::fill(line, line + count, colour);
+    }
+  }
+  if (g_drawingObserver != nullptr) {
+    g_drawingObserver->Filled(*this, static_cast<int>(left), static_cast<int>(top),
+                              static_cast<int>(count), static_cast<int>(bottom - top + 1), colour);
   }
 }
 

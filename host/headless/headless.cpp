@@ -1,10 +1,19 @@
 #include "host/headless/headless.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace host::headless {
 
-HeadlessBackend::HeadlessBackend() = default;
+HeadlessBackend::HeadlessBackend() {
+  // Room for a busy frame's records from the start, so that a run's records do not grow (and
+  // allocate) whenever a frame has more of them than any frame before.
+  constexpr std::size_t kRecordsPerFrame = 64;
+  mci.reserve(kRecordsPerFrame);
+  spareMci_.reserve(kRecordsPerFrame);
+  effects.reserve(kRecordsPerFrame);
+  played.reserve(kRecordsPerFrame);
+}
 
 void HeadlessBackend::SetScript(std::vector<ScriptedEvent> events) {
   script_ = std::move(events);
@@ -80,21 +89,21 @@ void HeadlessBackend::MciCommandSent(const char* command, unsigned long) {
 
 long HeadlessBackend::CreateEffect(const WavSound&) {
   const long buffer = ++nextBuffer_;
-  // The stem of the file the buffer was made from ("Missile.wav" gives "Missile").
-  std::string stem = lastFileRead_;
-  const std::size_t dot = stem.rfind('.');
-  if (dot != std::string::npos) stem.resize(dot);
-  if (bufferFiles_.size() >= 64) bufferFiles_.erase(bufferFiles_.begin());
-  bufferFiles_.emplace_back(buffer, stem);
+  // The stem of the file the buffer was made from ("Missile.wav" gives "Missile"), in the slot of
+  // the oldest buffer named.
+  BufferFile& slot = bufferFiles_[nextBufferFile_];
+  nextBufferFile_ = (nextBufferFile_ + 1) % kBufferFiles;
+  slot.buffer = buffer;
+  slot.stem.assign(lastFileRead_, 0, lastFileRead_.rfind('.'));
   return buffer;
 }
 
 void HeadlessBackend::EffectCall(const char* routine, long argument, long result) {
   if (!recording_) return;
   effects.push_back({routine, argument, result});
-  if (argument != 0 && std::string(routine) == "dsPlay") {
-    for (const auto& [buffer, stem] : bufferFiles_) {
-      if (buffer == argument) played.push_back(stem);
+  if (argument != 0 && std::strcmp(routine, "dsPlay") == 0) {
+    for (const BufferFile& file : bufferFiles_) {
+      if (file.buffer == argument) played.push_back(file.stem);
     }
   }
 }

@@ -103,7 +103,14 @@ class HeadlessBackend : public Backend, private MusicOutput {
   std::string lastFileRead_;
   // Texts of cleared MCI records, kept for the next ones: recording a frame allocates nothing.
   std::vector<std::string> spareMci_;
-  std::vector<std::pair<long, std::string>> bufferFiles_;
+  // The file stems of the last buffers made (buffer 0: an unused slot), oldest overwritten first.
+  struct BufferFile {
+    long buffer = 0;
+    std::string stem;
+  };
+  static constexpr std::size_t kBufferFiles = 64;
+  BufferFile bufferFiles_[kBufferFiles];
+  std::size_t nextBufferFile_ = 0;
   Form* shown_ = nullptr;
   std::vector<Form*> open_;
 };

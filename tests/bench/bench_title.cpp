@@ -2,6 +2,8 @@
 //   bench_title            title passes per second on the headless back end
 //   bench_title --real     also: start-up to the first presented title frame, one MCI status query
 //                          and one event pump on the real back end (needs a display)
+// Each also counts the allocations (malloc, and operator new through it) of its timed part, after
+// a warm-up (the title's first 100 passes; one query and one pump).
 #include <time.h>
 
 #include <chrono>
@@ -13,6 +15,7 @@
 #include "host/headless/headless.h"
 #include "host/sdl/sdl_backend.h"
 #include "shell/screens.h"
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
@@ -36,8 +39,12 @@ void TitlePassesPerSecond() {
   bellfire::GameState game;
   game.CalibrationDone = "ON";
   double started = 0;
+  long allocationsAt100 = 0;
+  long allocationsAtLast = 0;
   backend.afterPump = [&](long frame) {
     if (frame == 1) started = Seconds();
+    if (frame == 100) allocationsAt100 = bellfire::testing::AllocationCount();
+    if (frame == kPasses) allocationsAtLast = bellfire::testing::AllocationCount();
   };
   {
     bellfire::Screens screens(game);
@@ -45,6 +52,8 @@ void TitlePassesPerSecond() {
   }
   const double elapsed = Seconds() - started;
   std::printf("title passes per second (headless): %.0f\n", (kPasses - 1) / elapsed);
+  std::printf("allocations in passes 100 to %ld: %ld\n", kPasses,
+              allocationsAtLast - allocationsAt100);
   host::Install(nullptr);
 }
 
@@ -102,16 +111,23 @@ void RealBackEnd(const char* folder) {
   constexpr int kQueries = 2000;
   host::mciSendString("Open Get.wav alias Media", nullptr, 0);
   char reply[256];
+  host::mciSendString("status Media mode", reply, 255);
+  long allocations = bellfire::testing::AllocationCount();
   double cpu = ThreadCpuSeconds();
   for (int i = 0; i < kQueries; ++i) host::mciSendString("status Media mode", reply, 255);
-  std::printf("one MCI status query (real back end, CPU): %.2f us\n",
-              (ThreadCpuSeconds() - cpu) / kQueries * 1e6);
+  std::printf("one MCI status query (real back end, CPU): %.2f us (allocations: %ld)\n",
+              (ThreadCpuSeconds() - cpu) / kQueries * 1e6,
+              bellfire::testing::AllocationCount() - allocations);
   host::mciSendString("close Media", nullptr, 0);
   constexpr int kPumps = 500;
+  host::DoEvents();
+  allocations = bellfire::testing::AllocationCount();
   cpu = ThreadCpuSeconds();
   for (int i = 0; i < kPumps; ++i) host::DoEvents();
-  std::printf("one event pump (real back end, CPU, presenting at most 100 times a second): %.2f us\n",
-              (ThreadCpuSeconds() - cpu) / kPumps * 1e6);
+  std::printf("one event pump (real back end, CPU, presenting at most 100 times a second): %.2f us"
+              " (allocations: %ld)\n",
+              (ThreadCpuSeconds() - cpu) / kPumps * 1e6,
+              bellfire::testing::AllocationCount() - allocations);
   host::Install(nullptr);
 }
 

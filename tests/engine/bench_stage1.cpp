@@ -1,15 +1,14 @@
 // Frames per second of stage 1's own work on the headless back end, with WaitSetting 0: the
 // frame pause is a single count, the free-slot delay and all sprite drawing are included.
 // Usage: bench_stage1 [frames] [program folder] [nosound] [clean]
-// It also counts the allocations made while frames run. With "nosound" there is no sound device,
-// so the effects (which read their file again on every play) are skipped; with "clean" the stage
+// It also counts the allocations (malloc, and operator new through it) made while frames run,
+// after a warm-up as earlier in a game: every effect heard once and the boss theme opened once.
+// With "nosound" there is no sound device, so the effects are skipped; with "clean" the stage
 // draws with the clean-drawing option.
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "engine/clean_drawing.h"
@@ -18,22 +17,9 @@
 #include "host/headless/headless.h"
 #include "platform/input.h"
 #include "platform/program_failure.h"
+#include "platform/sound.h"
 #include "shell/screens.h"
-
-// Every allocation of the program is counted, so that the frames can show they make none.
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// All out of line: GCC 12 pairs an inlined malloc or free with the other side and warns of a
-// mismatch that is none (at -O2 or -Os).
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
@@ -63,6 +49,9 @@ int main(int argc, char** argv) {
   game.WaitSetting = 0;
   auto screens_owner = std::make_unique<bellfire::Screens>(game);
   bellfire::Screens& screens = *screens_owner;
+  // Warm-up: the boss theme once (the service keeps its storage for the next open).
+  host::mciSendString("open Music2.mid alias Warm-up", nullptr, 0);
+  host::mciSendString("close Warm-up", nullptr, 0);
 
   double seconds = 0;
   long frameAllocations = 0;
@@ -78,9 +67,15 @@ int main(int argc, char** argv) {
     game.Lives = 5;
     game.WaitSetting = 0;
     stage->StartStage();
+    if (stages == 0) {
+      for (bellfire::Effect effect : {bellfire::Effect::Missile, bellfire::Effect::Crash1,
+                                      bellfire::Effect::Crash2, bellfire::Effect::Crash3,
+                                      bellfire::Effect::Get}) {
+        bellfire::PlayEffect(game, effect);
+      }
+    }
     stages++;
-    // The first frames of a stage play each effect for the first time (its file buffer grows
-    // once); from then on a frame allocates nothing. Count the frames after the first 100.
+    // A stage's first frames are its own warm-up; count the frames after the first 100.
     const auto start = std::chrono::steady_clock::now();
     bool running = true;
     long stageFrames = 0;
@@ -89,10 +84,10 @@ int main(int argc, char** argv) {
       Play(*stage, done);
       running = stage->RunFrame();
       done++;
-      if (++stageFrames == 100) allocationsAt100 = g_allocations.load();
+      if (++stageFrames == 100) allocationsAt100 = bellfire::testing::AllocationCount();
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (stageFrames > 100) frameAllocations += g_allocations.load() - allocationsAt100;
+    if (stageFrames > 100) frameAllocations += bellfire::testing::AllocationCount() - allocationsAt100;
   }
   std::printf("stage 1: %ld frames in %.3f s (%ld stage starts): %.0f frames per second\n", done,
               seconds, stages, done / seconds);

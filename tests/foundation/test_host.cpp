@@ -134,6 +134,73 @@ TEST(Picture, FilledBoxIncludesBothCornersAndIsEmptyWhenReversed) {
   EXPECT_EQ(field.At(599, 479), host::Rgb(192, 192, 192));
 }
 
+// Sprites of any width land pixel for pixel where they belong, clipped at every edge, and leave
+// the rest of the picture as it was (short rows and the end of each row are copied apart).
+TEST(Picture, CopiedBlocksLandPixelForPixel) {
+  struct Case {
+    int width, height, x, y;
+  };
+  const Case cases[] = {
+      {7, 3, 2, 1},    {8, 4, 0, 0},    {9, 5, 5, 2},   {13, 6, 3, 3},  {16, 2, 4, 9},
+      {17, 7, -5, -2}, {30, 3, -4, 4},  {11, 9, 14, 6}, {24, 12, -2, -1}, {9, 4, 18, 10},
+  };
+  for (const Case& c : cases) {
+    host::Picture sprite(c.width, c.height);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) sprite.Row(y)[x] = host::Rgb(200, x, y);
+    }
+    host::Picture field(24, 12);
+    for (int y = 0; y < 12; ++y) {
+      for (int x = 0; x < 24; ++x) field.Row(y)[x] = host::Rgb(x, y, 9);
+    }
+    field.BitBlt(sprite, c.x, c.y);
+    for (int y = 0; y < 12; ++y) {
+      for (int x = 0; x < 24; ++x) {
+        const int sx = x - c.x;
+        const int sy = y - c.y;
+        const bool covered = 0 <= sx && sx < c.width && 0 <= sy && sy < c.height;
+        EXPECT_EQ(field.At(x, y), covered ? host::Rgb(200, sx, sy) : host::Rgb(x, y, 9))
+            << c.width << "x" << c.height << " at " << c.x << "," << c.y << ": " << x << "," << y;
+      }
+    }
+  }
+}
+
+// Black boxes (every erase box) take their own path: each one blacks out exactly its clipped box,
+// whole rows at a time when it is as wide as the picture, and nothing around it.
+TEST(Picture, BlackBoxesBlackOutExactlyTheirClippedBox) {
+  struct Case {
+    const char* what;
+    int x1, y1, x2, y2;
+  };
+  const Case cases[] = {
+      {"inside", 3, 2, 9, 5},
+      {"one pixel", 4, 4, 4, 4},
+      {"one row", 0, 6, 5, 6},
+      {"as wide as the picture", 0, 2, 19, 4},
+      {"wider than the picture on both sides", -7, 9, 40, 10},
+      {"over the bottom right corner", 15, 10, 30, 30},
+      {"over the top left corner", -3, -3, 2, 1},
+      {"the whole picture and more", -1, -1, 20, 12},
+      {"reversed", 9, 5, 3, 2},
+      {"outside", 25, 0, 30, 5},
+  };
+  for (const Case& c : cases) {
+    host::Picture field(20, 12);
+    for (int y = 0; y < 12; ++y) {
+      for (int x = 0; x < 20; ++x) field.Row(y)[x] = host::Rgb(x + 1, y + 1, 7);
+    }
+    field.FillBox(c.x1, c.y1, c.x2, c.y2, host::QBColor(0));
+    for (int y = 0; y < 12; ++y) {
+      for (int x = 0; x < 20; ++x) {
+        const bool inside = c.x1 <= x && x <= c.x2 && c.y1 <= y && y <= c.y2;
+        EXPECT_EQ(field.At(x, y), inside ? 0u : host::Rgb(x + 1, y + 1, 7))
+            << c.what << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(Files, LetterCaseIgnoredAndOnlyInsideTheProgramFolder) {
   World world;
   world.WriteFile("stage1/敵1-0.JPG", {1, 2, 3});

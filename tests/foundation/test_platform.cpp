@@ -1,6 +1,10 @@
 // Keyboard state, sound effects and the music commands.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -144,12 +148,30 @@ TEST(Effects, FailuresSilenceThePlayOnly) {
 }
 
 // Each play reads the file as it is at that moment: removed, damaged, emptied or replaced while
-// the game runs (also by a name of other letter case), the next play shows it.
+// the game runs (also by a name of other letter case), the next play shows it. The host may keep
+// a file's bytes between plays, so the steps include the changes a kept copy could miss: the
+// same size within the same second, in place or by another file moved over it, the times set
+// back, the file renamed away and back, removed and made again.
 TEST(Effects, EveryPlayReadsTheFileAsItIsNow) {
   SoundWorld world;
   Module1::InitSound(world.game, 7);
   std::vector<unsigned char> malformed = MakeWav(0.05);
   malformed.resize(40);
+  const std::vector<unsigned char> good = MakeWav(0.05);
+  std::vector<unsigned char> sameSizeBad = good;  // not a WAVE image, and just as long
+  std::memcpy(sameSizeBad.data() + 8, "AVI ", 4);
+  const std::filesystem::path folder = world.Folder();
+  const auto moveOver = [&](const std::vector<unsigned char>& bytes) {
+    world.WriteFile("incoming.wav", bytes);
+    std::filesystem::rename(folder / "incoming.wav", folder / "Missile.wav");
+  };
+  const auto writeKeepingTimes = [&](const std::vector<unsigned char>& bytes) {
+    struct stat before;
+    ASSERT_EQ(::stat((folder / "Missile.wav").c_str(), &before), 0);
+    world.WriteFile("Missile.wav", bytes);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "Missile.wav").c_str(), times, 0), 0);
+  };
   struct Step {
     const char* what;
     std::function<void()> change;
@@ -164,6 +186,29 @@ TEST(Effects, EveryPlayReadsTheFileAsItIsNow) {
       {"emptied", [&] { world.WriteFile("Missile.wav", {}); }, false, true},
       {"other case", [&] { world.RemoveFile("Missile.wav"); world.WriteWav("MISSILE.WAV", 0.1); },
        true, false},
+      {"its own name again", [&] { world.RemoveFile("MISSILE.WAV"); world.WriteFile("Missile.wav", good); },
+       true, false},
+      {"unchanged", [] {}, true, false},
+      {"damaged in place, same size", [&] { world.WriteFile("Missile.wav", sameSizeBad); }, false,
+       false},
+      {"unchanged while damaged", [] {}, false, false},
+      {"mended in place, same size", [&] { world.WriteFile("Missile.wav", good); }, true, false},
+      {"a damaged one moved over it", [&] { moveOver(sameSizeBad); }, false, false},
+      {"a good one moved over it", [&] { moveOver(good); }, true, false},
+      {"damaged with its times set back", [&] { writeKeepingTimes(sameSizeBad); }, false, false},
+      {"mended with its times set back", [&] { writeKeepingTimes(good); }, true, false},
+      {"renamed away",
+       [&] { std::filesystem::rename(folder / "Missile.wav", folder / "Away.wav"); }, false, false},
+      {"renamed back",
+       [&] { std::filesystem::rename(folder / "Away.wav", folder / "Missile.wav"); }, true, false},
+      {"removed and made again damaged, same size",
+       [&] { world.RemoveFile("Missile.wav"); world.WriteFile("Missile.wav", sameSizeBad); }, false,
+       false},
+      {"removed and made again good, same size",
+       [&] { world.RemoveFile("Missile.wav"); world.WriteFile("Missile.wav", good); }, true, false},
+      {"a folder in its place",
+       [&] { world.RemoveFile("Missile.wav"); std::filesystem::create_directory(folder / "Missile.wav"); },
+       false, false},
   };
   for (const Step& step : steps) {
     step.change();
