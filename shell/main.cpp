@@ -148,11 +148,19 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bellfire: %s\n", error.c_str());
       return 2;
     }
+    bool running = true;  // the screens still run (a replay's last check comes after them)
     if (!settings.replay.empty()) {
       host::replay::ReplayHandlers handlers;
-      handlers.desync = [&finishFailed](const std::string& report) {
+      // The game went differently from the recording: it stops there, says so in a box, and the
+      // program ends (exit status 1) once the box is closed.
+      handlers.desync = [&finishFailed, &screens, &running](const std::string& report) {
         std::fprintf(stderr, "bellfire: replay: %s\n", report.c_str());
         finishFailed = true;
+        host::MsgBoxWarning("The game went differently from the recording.\n" + report + ".",
+                            "Bellfire replay");
+        if (bellfire::Screen* screen = screens.Current(); screen != nullptr && running) {
+          screen->Command1_Click();
+        }
       };
       // A recording that stops short of the program's end: the replay quits there.
       handlers.stopped = [&screens]() {
@@ -161,6 +169,7 @@ int main(int argc, char** argv) {
       host::replay::StartReplay(std::move(recording), summary, std::move(handlers));
     }
     bellfire::RunProgram(screens, bellfire::ScreenId::Form1, nullptr);
+    running = false;
     if (!host::replay::Finish(true, error)) {
       if (!finishFailed) std::fprintf(stderr, "bellfire: %s\n", error.c_str());
       finishFailed = true;
