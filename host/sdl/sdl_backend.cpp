@@ -86,6 +86,16 @@ bool IsFullscreenKey(const SDL_Keysym& key) {
   return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
 }
 
+bool IsModifier(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT:
+    case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The Windows virtual key code of a key, 0 for a key that has none.
 int VirtualKey(const SDL_Keysym& key) {
   const SDL_Keycode sym = key.sym;
@@ -337,8 +347,13 @@ class SdlBackend : public Backend {
           DeliverClick(*form);
           quitAsked_ = true;
         } else if (const int vk = VirtualKey(event.key.keysym); vk != 0) {
-          // After a pause for the focus, the first key pressed goes on (and is only that).
-          if (event.key.repeat == 0) ResumeAfterFocus();
+          // After a pause for the focus, the first key pressed goes on (and is only that). Not a
+          // modifier: Alt is still held when Alt+Tab brings the window back.
+          constexpr Uint16 kHeldModifiers = KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_GUI;
+          if (event.key.repeat == 0 && (event.key.keysym.mod & kHeldModifiers) == 0 &&
+              !IsModifier(event.key.keysym.sym)) {
+            ResumeAfterFocus();
+          }
           SendKey(form, vk, true);
         }
         break;
@@ -396,15 +411,16 @@ class SdlBackend : public Backend {
   // A pause key or button: pauses a shown screen, or goes on.
   void PauseKey(const Form* form) {
     if (pause_.Paused()) {
-      // A pause for the focus goes on with any key once the focus is back, this one too.
-      if (pause_.Why() == Pause::Reason::Key || !focusLost_) resumeAsked_ = true;
+      resumeAsked_ = true;
     } else if (form != nullptr) {
       pause_.Start(Pause::Reason::Key);
     }
   }
 
+  // A pause for the focus goes on with any key or button, which come only once the focus is back
+  // (pads too: they are not read in the background while losing the focus pauses).
   void ResumeAfterFocus() {
-    if (pause_.Why() == Pause::Reason::Focus && !focusLost_) resumeAsked_ = true;
+    if (pause_.Why() == Pause::Reason::Focus) resumeAsked_ = true;
   }
 
   // The paused game: no pump returns, no frame runs and the game's clock stands still, until the
