@@ -169,9 +169,10 @@ class SdlBackend : public Backend {
     // events for a while (the stage 1 fly-in after the no-sound warning box gave the focus back),
     // both come out of the queue together: the quit button lost its first click.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // A game that goes on while another window has the focus goes on with its pads as well.
+    // A game that goes on while another window has the focus goes on with its pads as well (SDL
+    // reads them only for the focused window otherwise).
     pauseOnFocusLoss_ = settings.pauseOnFocusLoss;
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, pauseOnFocusLoss_ ? "0" : "1");
+    if (!pauseOnFocusLoss_) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       error = std::string("cannot open a display: ") + SDL_GetError();
       return false;
