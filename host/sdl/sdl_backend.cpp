@@ -359,7 +359,8 @@ class SdlBackend : public Backend {
         }
         break;
       case SDL_KEYUP:
-        if (event.key.keysym.sym == SDLK_F11 || windowKeys_.test(event.key.keysym.scancode)) {
+        if (event.key.keysym.sym == SDLK_F11 || IsPauseKey(event.key.keysym) ||
+            windowKeys_.test(event.key.keysym.scancode)) {
           windowKeys_.reset(event.key.keysym.scancode);
           break;
         }
@@ -419,9 +420,12 @@ class SdlBackend : public Backend {
   }
 
   // A pause for the focus goes on with any key or button, which come only once the focus is back
-  // (pads too: they are not read in the background while losing the focus pauses).
+  // (pads too: they are not read in the background while losing the focus pauses), maybe ahead
+  // of the window's own word that it has the focus again.
   void ResumeAfterFocus() {
-    if (pause_.Why() == Pause::Reason::Focus) resumeAsked_ = true;
+    if (pause_.Why() != Pause::Reason::Focus) return;
+    resumeAsked_ = true;
+    focusLost_ = false;
   }
 
   // The paused game: no pump returns, no frame runs and the game's clock stands still, until the

@@ -62,6 +62,11 @@ std::vector<std::string> FrameSources() {
   return sources;
 }
 
+// A player who waits until the paused picture is on the screen (a "pause" frame after the first
+// `seen` frames), looks at the pixel at (300, 240) and then gives `events`. The pump meanwhile
+// waits in the pause.
+std::thread AnswerThePause(std::size_t seen, std::vector<SDL_Event> events, Uint32* pixel);
+
 SDL_Window* GameWindow() {
   for (Uint32 id = 1; id < 64; ++id) {
     SDL_Window* window = SDL_GetWindowFromID(id);
@@ -82,6 +87,18 @@ Uint32 ShownPixel(int x, int y) {
                         x * surface->format->BytesPerPixel,
                     surface->pitch, SDL_PIXELFORMAT_RGB888, &pixel, 4);
   return pixel & 0xFFFFFF;
+}
+
+std::thread AnswerThePause(std::size_t seen, std::vector<SDL_Event> events, Uint32* pixel) {
+  return std::thread([seen, events, pixel] {
+    for (;;) {
+      const std::vector<std::string> sources = FrameSources();
+      if (sources.size() > seen && sources.back() == "pause") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (pixel != nullptr) *pixel = ShownPixel(300, 240);
+    for (SDL_Event e : events) SDL_PushEvent(&e);
+  });
 }
 
 SDL_Event WindowEvent(Uint8 what) {
@@ -234,18 +251,8 @@ TEST_F(Pausing, ThePausedWindowShowsANoticeThatNeverGetsIntoTheScreensPictures) 
   const std::uint64_t stamp = form_.playfield.Image.Stamp();
   const std::size_t before = FrameSources().size();
   ASSERT_EQ(ShownPixel(300, 240), Rgb(0, 0, 255));
-  // The player goes on once the paused picture is on the screen; meanwhile the pump waits.
   Uint32 paused = 0;
-  std::thread player([&] {
-    for (;;) {
-      const std::vector<std::string> sources = FrameSources();
-      if (sources.size() > before && sources.back() == "pause") break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    paused = ShownPixel(300, 240);
-    SDL_Event e = Key(SDL_KEYDOWN, SDLK_p);
-    SDL_PushEvent(&e);
-  });
+  std::thread player = AnswerThePause(before, {Key(SDL_KEYDOWN, SDLK_p)}, &paused);
   Push({Key(SDL_KEYDOWN, SDLK_PAUSE)});
   backend_->PumpEvents(&form_);
   player.join();
@@ -259,6 +266,29 @@ TEST_F(Pausing, ThePausedWindowShowsANoticeThatNeverGetsIntoTheScreensPictures) 
   ASSERT_GT(sources.size(), before);
   EXPECT_EQ(std::vector<std::string>(sources.begin() + static_cast<long>(before), sources.end()),
             (std::vector<std::string>{"pause", "pump"}));
+}
+
+TEST_F(Pausing, LosingTheFocusPausesUntilAKeyThatIsOnlyThat) {
+  // The key may come before the window hears that it has the focus back: it has.
+  std::thread player = AnswerThePause(
+      FrameSources().size(),
+      {Key(SDL_KEYDOWN, SDLK_LALT), Key(SDL_KEYDOWN, SDLK_TAB, 0, KMOD_LALT),
+       Key(SDL_KEYUP, SDLK_LALT), Key(SDL_KEYDOWN, SDLK_SPACE), Key(SDL_KEYUP, SDLK_SPACE)},
+      nullptr);
+  Push({Key(SDL_KEYDOWN, SDLK_x), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
+        Key(SDL_KEYUP, SDLK_x)});
+  backend_->PumpEvents(&form_);
+  player.join();
+  // The pause comes once the pump has seen everything: X was let go before it. Alt (and Alt+Tab)
+  // did not go on, Space did and was only that.
+  EXPECT_EQ(form_.log, (std::vector<std::string>{"down 88", "up 88"}));
+  form_.log.clear();
+  // The game goes on without waiting for another key. (SDL hands out what came while the pause
+  // waited and what comes after it in two goes: one more pump.)
+  Push({Key(SDL_KEYDOWN, SDLK_z), Key(SDL_KEYUP, SDLK_z)});
+  backend_->PumpEvents(&form_);
+  backend_->PumpEvents(&form_);
+  EXPECT_EQ(form_.log, (std::vector<std::string>{"down 90", "up 90"}));
 }
 
 // With pausing on focus loss turned off, the game goes on in the background, its pads too.
