@@ -318,10 +318,10 @@ class SdlBackend : public Backend {
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           screen_->Damaged();
           pending_ = true;
-        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-          focusLost_ = true;
-        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-          focusLost_ = false;
+        } else if (event.window.windowID == SDL_GetWindowID(screen_->Window())) {
+          // The game's window, not a box of its own that came and went.
+          if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focusLost_ = true;
+          if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusLost_ = false;
         }
         break;
       case SDL_QUIT:
@@ -453,7 +453,6 @@ class SdlBackend : public Backend {
     // The pause is not time the game has to catch up with.
     const std::int64_t paused = RealNanos() - pausedAt;
     offset_ += paused;
-    lastPump_ += paused;
     pending_ = true;
   }
 

@@ -101,11 +101,12 @@ std::thread AnswerThePause(std::size_t seen, std::vector<SDL_Event> events, Uint
   });
 }
 
-SDL_Event WindowEvent(Uint8 what) {
+// An event of the game's window, or of another window of the program (a message box).
+SDL_Event WindowEvent(Uint8 what, bool gameWindow = true) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
   e.window.event = what;
-  e.window.windowID = SDL_GetWindowID(GameWindow());
+  e.window.windowID = SDL_GetWindowID(GameWindow()) + (gameWindow ? 0 : 100);
   return e;
 }
 
@@ -206,6 +207,10 @@ TEST_F(Pausing, ThePauseKeysHoldTheGameAndOnlyTheQuitButtonGetsThrough) {
       {"the focus lost and back before the next pump: no pause",
        {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
         Key(SDL_KEYDOWN, SDLK_SPACE), Key(SDL_KEYUP, SDLK_SPACE)},
+       {"down 32", "up 32"}},
+      {"a message box losing the focus: no pause",
+       {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST, false), Key(SDL_KEYDOWN, SDLK_SPACE),
+        Key(SDL_KEYUP, SDLK_SPACE)},
        {"down 32", "up 32"}},
   };
   for (const PauseCase& c : cases) {
