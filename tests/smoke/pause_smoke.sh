@@ -7,7 +7,7 @@
 #    the focus back, quits at the fly-in's end;
 #  - a window replay that desyncs stops in a box and ends with status 1 when it is closed;
 #  - under a window manager, another window taking the focus pauses the title; with the focus
-#    back it waits for a key, which only goes on.
+#    back it waits for a key, which only goes on; the quit button quits a paused game.
 #   pause_smoke.sh PROGRAM_FOLDER RESEAL_PROGRAM
 # SMOKE_FIRST_DISPLAY=N: the first display number tried (default 192).
 set -u
@@ -188,7 +188,10 @@ wait_for_frame "Form1 pump" "$now"
 notice_shown && fail "the notice stayed after the focus pause"
 key Down  # music off
 sleep 0.5
-quit "the title after a focus pause"
+now=$(logged)
+key p
+wait_for_frame "Form1 pause" "$now"
+quit "the quit button of a paused title"
 [ "$(sed -n '/^screen Form1$/,$p' "$work/focus.txt" | grep -Ec '^down [0-9]+ 40$')" -eq 1 ] ||
   fail "the key that went on after the focus pause reached the game (or the next one did not)"
 "$bin/bellfire-sim" --replay "$work/focus.txt" >/dev/null 2>"$work/replay.err" ||
