@@ -95,6 +95,30 @@ Settings ParseOptions(int argc, char** argv) {
   return settings;
 }
 
+// The replay's desync report as the box shows it: where, then what differs, a line each.
+std::string DesyncMessage(const std::string& report) {
+  std::string where = report;
+  std::string what;
+  const std::string lead = "desync at ";
+  if (where.rfind(lead, 0) == 0) where.erase(0, lead.size());
+  if (const std::size_t colon = where.find(": "); colon != std::string::npos) {
+    what = where.substr(colon + 2);
+    where.resize(colon);
+  }
+  std::string message = "The game went differently from the recording at " + where + ".";
+  if (const std::size_t colon = what.find(": "); colon != std::string::npos) {
+    what.replace(colon, 2, ":\n");
+  }
+  for (std::size_t at = what.find("; "); at != std::string::npos; at = what.find("; ", at)) {
+    what.replace(at, 2, "\n");
+  }
+  if (!what.empty()) {
+    if (what[0] >= 'a' && what[0] <= 'z') what[0] = static_cast<char>(what[0] - 'a' + 'A');
+    message += "\n\n" + what;
+  }
+  return message;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,8 +180,7 @@ int main(int argc, char** argv) {
       handlers.desync = [&finishFailed, &screens, &running](const std::string& report) {
         std::fprintf(stderr, "bellfire: replay: %s\n", report.c_str());
         finishFailed = true;
-        host::MsgBoxWarning("The game went differently from the recording.\n" + report + ".",
-                            "Bellfire replay");
+        host::MsgBoxWarning(DesyncMessage(report), "Bellfire replay");
         if (bellfire::Screen* screen = screens.Current(); screen != nullptr && running) {
           screen->Command1_Click();
         }
