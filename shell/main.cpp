@@ -96,6 +96,30 @@ Settings ParseOptions(int argc, char** argv) {
   return settings;
 }
 
+// The replay's desync report as the box shows it: where, then what differs, a line each.
+std::string DesyncMessage(const std::string& report) {
+  std::string where = report;
+  std::string what;
+  const std::string lead = "desync at ";
+  if (where.rfind(lead, 0) == 0) where.erase(0, lead.size());
+  if (const std::size_t colon = where.find(": "); colon != std::string::npos) {
+    what = where.substr(colon + 2);
+    where.resize(colon);
+  }
+  std::string message = "The game went differently from the recording at " + where + ".";
+  if (const std::size_t colon = what.find(": "); colon != std::string::npos) {
+    what.replace(colon, 2, ":\n");
+  }
+  for (std::size_t at = what.find("; "); at != std::string::npos; at = what.find("; ", at)) {
+    what.replace(at, 2, "\n");
+  }
+  if (!what.empty()) {
+    if (what[0] >= 'a' && what[0] <= 'z') what[0] = static_cast<char>(what[0] - 'a' + 'A');
+    message += "\n\n" + what;
+  }
+  return message;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,11 +173,18 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bellfire: %s\n", error.c_str());
       return 2;
     }
+    bool running = true;  // the screens still run (a replay's last check comes after them)
     if (!settings.replay.empty()) {
       host::replay::ReplayHandlers handlers;
-      handlers.desync = [&finishFailed](const std::string& report) {
+      // The game went differently from the recording: it stops there, says so in a box, and the
+      // program ends (exit status 1) once the box is closed.
+      handlers.desync = [&finishFailed, &screens, &running](const std::string& report) {
         std::fprintf(stderr, "bellfire: replay: %s\n", report.c_str());
         finishFailed = true;
+        host::MsgBoxWarning(DesyncMessage(report), "Bellfire replay");
+        if (bellfire::Screen* screen = screens.Current(); screen != nullptr && running) {
+          screen->Command1_Click();
+        }
       };
       // A recording that stops short of the program's end: the replay quits there.
       handlers.stopped = [&screens]() {
@@ -162,6 +193,7 @@ int main(int argc, char** argv) {
       host::replay::StartReplay(std::move(recording), summary, std::move(handlers));
     }
     bellfire::RunProgram(screens, bellfire::ScreenId::Form1, nullptr);
+    running = false;
     if (!host::replay::Finish(true, error)) {
       if (!finishFailed) std::fprintf(stderr, "bellfire: %s\n", error.c_str());
       finishFailed = true;

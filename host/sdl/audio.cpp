@@ -191,6 +191,8 @@ bool Audio::MusicPlaying() const { return midiPlaying_ || Mix_PlayingMusic() != 
 
 void Audio::RenderMidi(void* audio, Uint8* stream, int bytes) {
   auto* self = static_cast<Audio*>(audio);
+  // Paused: the mixer's silence, and the piece goes on from here later.
+  if (self->midiPaused_.load(std::memory_order_relaxed)) return;
   self->synth_->Render(reinterpret_cast<float*>(stream),
                        bytes / static_cast<int>(2 * sizeof(float)));
 }
@@ -215,6 +217,20 @@ void Audio::Limit(void* audio, Uint8* stream, int bytes) {
     right *= gain;
   }
   self->limiterGain_ = gain;
+}
+
+void Audio::Pause() {
+  if (!mixerOpen_) return;
+  Mix_Pause(-1);
+  Mix_PauseMusic();
+  midiPaused_ = true;
+}
+
+void Audio::Resume() {
+  if (!mixerOpen_) return;
+  midiPaused_ = false;
+  Mix_ResumeMusic();
+  Mix_Resume(-1);
 }
 
 void Audio::StopMidi() {

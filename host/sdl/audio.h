@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -42,6 +43,11 @@ class Audio : public MusicOutput {
   void FreeEffect(long buffer);
   void PlayEffect(long buffer);
   void FreeAllEffects();
+
+  // Holds the music and every effect where they are (the game is paused), and lets them go on
+  // from there.
+  void Pause();
+  void Resume();
 
  private:
   // The effect buffers are slots of a pool that keep their storage when freed: the game frees
@@ -109,6 +115,7 @@ class Audio : public MusicOutput {
   bool synthStarted_ = false;  // written by the loader, read after joining it
   void AwaitSynth();
   float limiterGain_ = 1.0f;  // the audio thread's own
+  std::atomic<bool> midiPaused_{false};  // the MIDI piece renders nothing and stays where it is
   std::array<Effect, kMaxEffects> effects_{};
   unsigned long uses_ = 0;
 };

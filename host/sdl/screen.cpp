@@ -160,6 +160,7 @@ bool Screen::Refit(int windowW, int windowH) {
 }
 
 void Screen::Forget() {
+  noticeText_.Reset();
   for (CaptionSurface& label : labels_) label.Reset();
   for (ButtonFace& face : buttons_) {
     face.caption.clear();
@@ -207,7 +208,8 @@ bool Screen::Present(const Form* form) {
 bool Screen::ChangedArea(const Form* form, SDL_Rect& area) {
   const SDL_Rect whole{0, 0, frame_.Width(), frame_.Height()};
   const int count = form != nullptr ? form->ControlCount() : 0;
-  bool all = showAll_ || form != seenForm_ || pushed_ != seenPushed_ || count != seenCount_;
+  bool all = showAll_ || form != seenForm_ || pushed_ != seenPushed_ || count != seenCount_ ||
+             notice_ != seenNotice_;
   area = SDL_Rect{0, 0, 0, 0};
   for (int i = 0; i < count; ++i) {
     const Form::Entry& entry = form->ControlAt(i);
@@ -243,6 +245,7 @@ bool Screen::ChangedArea(const Form* form, SDL_Rect& area) {
   }
   seenForm_ = form;
   seenPushed_ = pushed_;
+  seenNotice_ = notice_;
   seenCount_ = count;
   if (all) area = whole;
   return area.w > 0 && area.h > 0;
@@ -303,6 +306,20 @@ void Screen::Compose(const Form* form, const SDL_Rect& area) {
         break;
     }
   }
+  if (notice_ != nullptr) DrawNotice(whole);
+}
+
+// The notice as a plain box in the middle of the window picture: bordered like the status labels,
+// the text in their bold font.
+void Screen::DrawNotice(const SDL_Rect& clip) {
+  const SDL_Surface* text = noticeText_.Get(fonts_->LabelFont(FontFace::MsGothic), notice_);
+  const int textW = text != nullptr ? text->w : 8 * static_cast<int>(std::strlen(notice_));
+  const int textH = text != nullptr ? text->h : 16;
+  const int w = textW + 32, h = textH + 16;
+  const SDL_Rect box{(frame_.Width() - w) / 2, (frame_.Height() - h) / 2, w, h};
+  Fill(box, clip, kLabelBorder);
+  Fill(SDL_Rect{box.x + 2, box.y + 2, box.w - 4, box.h - 4}, clip, kButtonFace);
+  if (text != nullptr) Blend(text, box.x + 16, box.y + 8, clip);
 }
 
 void Screen::Fill(const SDL_Rect& r, const SDL_Rect& clip, Colour colour) {

@@ -47,6 +47,10 @@ class Screen {
   // reached the display.
   bool Present(const Form* form);
 
+  // A notice over the middle of the picture (the game is paused), or null for none. It is drawn
+  // into the window picture only: the form's pictures never hold any of it.
+  void SetNotice(const char* text) { notice_ = text; }
+
   // The visible button under a point of the window (device pixels), or null.
   CommandButton* ButtonAt(const Form& form, int x, int y) const;
   // The button drawn pushed in (the mouse is held on it), or null.
@@ -71,6 +75,7 @@ class Screen {
   void DrawLabel(int index, const Label& label, const SDL_Rect& rect, const SDL_Rect& clip);
   void DrawButton(int index, const CommandButton& button, const SDL_Rect& rect,
                   const SDL_Rect& clip);
+  void DrawNotice(const SDL_Rect& clip);
   void Fill(const SDL_Rect& r, const SDL_Rect& clip, Colour colour);
   void Blend(const SDL_Surface* text, int x, int y, const SDL_Rect& clip);
 
@@ -96,6 +101,8 @@ class Screen {
   bool startFullscreen_ = false;
   bool showAll_ = true;
   const CommandButton* pushed_ = nullptr;
+  const char* notice_ = nullptr;
+  CaptionSurface noticeText_;
 
   Picture frame_;  // composed by the presents
   Picture shown_;  // what the window shows
@@ -115,6 +122,7 @@ class Screen {
   std::array<Seen, Form::kMaxControls> seen_{};
   const Form* seenForm_ = nullptr;
   const CommandButton* seenPushed_ = nullptr;
+  const char* seenNotice_ = nullptr;
   int seenCount_ = -1;
   std::vector<Colour> scaledRow_;  // one device row of the scaled-up window picture
   static constexpr int kMaxChanges = 16;

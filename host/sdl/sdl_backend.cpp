@@ -13,6 +13,7 @@
 #include "host/sdl/audio.h"
 #include "host/sdl/controllers.h"
 #include "host/sdl/message_box.h"
+#include "host/sdl/pause.h"
 #include "host/sdl/screen.h"
 #include "host/sdl/video_driver.h"
 
@@ -32,9 +33,13 @@ constexpr std::int64_t kClockPresentInterval = 20 * kMs;
 // ...or at every long wait of a loop that pumps no events (the stage 1 fly-in: each of its steps
 // is a frame pause). A stage frame has one such wait between two pumps.
 constexpr std::int64_t kLongWait = 5 * kMs;
+// A paused game waits for events; it looks up this often all the same.
+constexpr int kPausedWaitMs = 500;
+const char* const kPausedNotice = "PAUSED";
 
 // BELLFIRE_FRAME_LOG=FILE: one line per shown frame, "REALTIME_NS FORM SOURCE" (the wall clock in
-// nanoseconds, the shown form's name or "-", and "pump", "clock" or "show": what presented it).
+// nanoseconds, the shown form's name or "-", and "pump", "clock", "show" or "pause": what presented
+// it; "pause" is the paused picture, with its notice).
 // For measuring the pace of the shown frames; a plain run writes nothing.
 class FrameLog {
  public:
@@ -80,6 +85,16 @@ void SleepUntil(std::int64_t realNanos) {
 bool IsFullscreenKey(const SDL_Keysym& key) {
   if (key.sym == SDLK_F11) return true;
   return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
+}
+
+bool IsModifier(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT:
+    case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The Windows virtual key code of a key, 0 for a key that has none.
@@ -150,6 +165,15 @@ class SdlBackend : public Backend {
     // The window's surface straight to the display (X11 shared memory), not through a GL texture:
     // on a desktop without a GPU that would be a software rasteriser with a thread per core.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A click that gives the window the focus still counts. Otherwise SDL drops a click that comes
+    // within a few milliseconds of the window's focus event, and where the game has not pumped
+    // events for a while (the stage 1 fly-in after the no-sound warning box gave the focus back),
+    // both come out of the queue together: the quit button lost its first click.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A game that goes on while another window has the focus goes on with its pads as well (SDL
+    // reads them only for the focused window otherwise).
+    pauseOnFocusLoss_ = settings.pauseOnFocusLoss;
+    if (!pauseOnFocusLoss_) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       error = std::string("cannot open a display: ") + SDL_GetError();
       return false;
@@ -202,10 +226,18 @@ class SdlBackend : public Backend {
 
   void PumpEvents(Form* shown) override {
     SDL_Event event;
+    quitAsked_ = false;
     while (SDL_PollEvent(&event) != 0) {
       Deliver(event, shown);
       // An event procedure that changed the screen: the rest goes to the new one.
       if (shown != nullptr && shown != shown_) shown = shown_;
+      // The events after a pause key are the pause's.
+      if (pause_.Paused()) WhilePaused(shown);
+    }
+    // Still without the focus once the queue is empty (not only a box that came and went).
+    if (focusLost_ && pauseOnFocusLoss_ && shown != nullptr && !quitAsked_) {
+      pause_.Start(Pause::Reason::Focus);
+      WhilePaused(shown);
     }
     const std::int64_t now = RealNanos();
     lastPump_ = now;
@@ -278,6 +310,8 @@ class SdlBackend : public Backend {
   void PlayEffect(long buffer) override { Sound().PlayEffect(buffer); }
 
  private:
+  // Hands one event to the shown form (or to the window, or to the pause). In a pause only the
+  // quit button, the desktop's close and the window's own keys do anything.
   void Deliver(const SDL_Event& event, Form* form) {
     switch (event.type) {
       case SDL_WINDOWEVENT:
@@ -285,11 +319,18 @@ class SdlBackend : public Backend {
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           screen_->Damaged();
           pending_ = true;
+        } else if (event.window.windowID == SDL_GetWindowID(screen_->Window())) {
+          // The game's window, not a box of its own that came and went.
+          if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focusLost_ = true;
+          if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusLost_ = false;
         }
         break;
       case SDL_QUIT:
         // Closed by the desktop: the same as the screen's quit button.
-        if (form != nullptr) DeliverClick(*form);
+        if (form != nullptr) {
+          DeliverClick(*form);
+          quitAsked_ = true;
+        }
         break;
       case SDL_KEYDOWN:
         if (IsFullscreenKey(event.key.keysym)) {
@@ -298,23 +339,43 @@ class SdlBackend : public Backend {
           if (event.key.repeat == 0) screen_->SetFullscreen(!screen_->Fullscreen());
           break;
         }
+        if (IsPauseKey(event.key.keysym)) {
+          windowKeys_.set(event.key.keysym.scancode);
+          if (event.key.repeat == 0) PauseKey(form);
+          break;
+        }
         if (form == nullptr) break;
         if (event.key.keysym.sym == SDLK_F4 && (event.key.keysym.mod & KMOD_ALT) != 0) {
           DeliverClick(*form);
+          quitAsked_ = true;
         } else if (const int vk = VirtualKey(event.key.keysym); vk != 0) {
+          // After a pause for the focus, the first key pressed goes on (and is only that). Not a
+          // modifier: Alt is still held when Alt+Tab brings the window back.
+          constexpr Uint16 kHeldModifiers = KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_GUI;
+          if (event.key.repeat == 0 && (event.key.keysym.mod & kHeldModifiers) == 0 &&
+              !IsModifier(event.key.keysym.sym)) {
+            ResumeAfterFocus();
+          }
           SendKey(form, vk, true);
         }
         break;
       case SDL_KEYUP:
-        if (event.key.keysym.sym == SDLK_F11 || windowKeys_.test(event.key.keysym.scancode)) {
+        if (event.key.keysym.sym == SDLK_F11 || IsPauseKey(event.key.keysym) ||
+            windowKeys_.test(event.key.keysym.scancode)) {
           windowKeys_.reset(event.key.keysym.scancode);
           break;
         }
         if (const int vk = VirtualKey(event.key.keysym); vk != 0) SendKey(form, vk, false);
         break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        if (IsPauseButton(event.cbutton.button)) {
+          PauseKey(form);
+          break;
+        }
+        ResumeAfterFocus();
+        [[fallthrough]];
       case SDL_CONTROLLERDEVICEADDED:
       case SDL_CONTROLLERDEVICEREMOVED:
-      case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP:
       case SDL_CONTROLLERAXISMOTION:
         // A pad plays the keys it stands for; its state is kept even while no screen is shown.
@@ -342,7 +403,7 @@ class SdlBackend : public Backend {
                              screen_->ButtonAt(*form, event.button.x, event.button.y) == pushed_;
           pushed_ = nullptr;
           screen_->SetPushed(nullptr);
-          if (click) ClickQuitButton(*form);
+          if (click && ClickQuitButton(*form)) quitAsked_ = true;
         }
         break;
       default:
@@ -350,13 +411,60 @@ class SdlBackend : public Backend {
     }
   }
 
-  // The one way a key reaches the shown screen, from the keyboard and from a game controller.
-  static void SendKey(Form* form, int virtualKey, bool down) {
+  // A pause key or button: pauses a shown screen, or goes on.
+  void PauseKey(const Form* form) {
+    if (pause_.Paused()) {
+      resumeAsked_ = true;
+    } else if (form != nullptr) {
+      pause_.Start(Pause::Reason::Key);
+    }
+  }
+
+  // A pause for the focus goes on with any key or button, which come only once the focus is back
+  // (pads too: they are not read in the background while losing the focus pauses), maybe ahead
+  // of the window's own word that it has the focus again.
+  void ResumeAfterFocus() {
+    if (pause_.Why() != Pause::Reason::Focus) return;
+    resumeAsked_ = true;
+    focusLost_ = false;
+  }
+
+  // The paused game: no pump returns, no frame runs and the game's clock stands still, until the
+  // player goes on (or quits). The sounds hold where they are, and the window shows the picture
+  // as it was with the pause notice over it. Events are waited for, not polled.
+  void WhilePaused(Form*& shown) {
+    const std::int64_t pausedAt = RealNanos();
+    if (audio_ != nullptr) audio_->Pause();
+    screen_->SetNotice(kPausedNotice);
+    PresentNow("pause");
+    resumeAsked_ = false;
+    while (!resumeAsked_ && !quitAsked_) {
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, kPausedWaitMs) == 0) continue;
+      Deliver(event, shown);
+      if (shown != nullptr && shown != shown_) shown = shown_;
+      // Whatever the window shows anew (exposed, resized, the quit button pushed in).
+      PresentNow("pause");
+    }
+    screen_->SetNotice(nullptr);
+    pause_.End([this, &shown](int virtualKey) {
+      if (shown != nullptr) DeliverKeyUp(*shown, virtualKey, 0);
+    });
+    if (audio_ != nullptr) audio_->Resume();
+    // The pause is not time the game has to catch up with.
+    const std::int64_t paused = RealNanos() - pausedAt;
+    offset_ += paused;
+    pending_ = true;
+  }
+
+  // The one way a key reaches the shown screen, from the keyboard and from a game controller;
+  // not in a pause.
+  void SendKey(Form* form, int virtualKey, bool down) {
     if (form == nullptr) return;
     if (down) {
-      DeliverKeyDown(*form, virtualKey, 0);
+      if (pause_.KeyDown(virtualKey)) DeliverKeyDown(*form, virtualKey, 0);
     } else {
-      DeliverKeyUp(*form, virtualKey, 0);
+      if (pause_.KeyUp(virtualKey)) DeliverKeyUp(*form, virtualKey, 0);
     }
   }
 
@@ -389,6 +497,11 @@ class SdlBackend : public Backend {
   std::int64_t lastReference_ = 0;
   int waitsSincePump_ = 0;
   bool pending_ = false;  // a form was shown or moved and not presented since
+  bool pauseOnFocusLoss_ = true;
+  bool focusLost_ = false;     // the window had the focus and lost it
+  bool quitAsked_ = false;     // in this pump, by the quit button or the desktop
+  bool resumeAsked_ = false;
+  Pause pause_;
   FrameLog frameLog_;
 };
 

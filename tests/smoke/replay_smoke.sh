@@ -83,7 +83,7 @@ finish 300  # a desync would end with exit status 1 (or not at all)
 # The quit button still quits a replay before its end.
 start_game "$bin" --replay "$recording"
 back_from_warning
-sleep 4  # past the fly-in, which takes no clicks either
+sleep 4  # past the fly-in (a click in it would quit at its end)
 quit "replay stopped early"
 
 kill "$xvfb" 2>/dev/null

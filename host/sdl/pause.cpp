@@ -1,0 +1,42 @@
+#include "host/sdl/pause.h"
+
+namespace host::sdl {
+
+bool IsPauseKey(const SDL_Keysym& key) {
+  return key.sym == SDLK_p || key.sym == SDLK_PAUSE || key.sym == SDLK_ESCAPE;
+}
+
+bool IsPauseButton(int controllerButton) { return controllerButton == SDL_CONTROLLER_BUTTON_BACK; }
+
+bool Pause::KeyDown(int virtualKey) {
+  if (!Valid(virtualKey)) return !Paused();
+  if (Paused()) {
+    if (held_.test(virtualKey)) {
+      // Let go and pressed again: held on as far as the screen knows.
+      releasedWhilePaused_.reset(virtualKey);
+    } else {
+      swallowed_.set(virtualKey);
+    }
+    return false;
+  }
+  // Pressed in a pause and still held: its repeats after it count as presses.
+  swallowed_.reset(virtualKey);
+  held_.set(virtualKey);
+  return true;
+}
+
+bool Pause::KeyUp(int virtualKey) {
+  if (!Valid(virtualKey)) return !Paused();
+  if (swallowed_.test(virtualKey)) {
+    swallowed_.reset(virtualKey);
+    return false;
+  }
+  if (Paused()) {
+    if (held_.test(virtualKey)) releasedWhilePaused_.set(virtualKey);
+    return false;
+  }
+  held_.reset(virtualKey);
+  return true;
+}
+
+}  // namespace host::sdl
