@@ -77,6 +77,10 @@ class Picture {
 bool LoadPicture(const std::string& path, Picture& out, std::string& error);
 bool LoadPictureFromMemory(const unsigned char* data, std::size_t size, Picture& out,
                            std::string& error);
+// A picture built into the program shown as another one (the title in the player's language):
+// from now on, loading `original` from memory loads `standIn` instead. A null `standIn` ends it.
+void SetPictureStandIn(const unsigned char* original, const unsigned char* standIn,
+                       std::size_t standInSize);
 
 // ---------------------------------------------------------------------------------------------
 // Files (relative to the program's folder, letter case ignored, names in UTF-8)

@@ -335,7 +335,8 @@ void Screen::DrawLabel(int index, const Label& label, const SDL_Rect& rect, cons
   Fill(rect, clip, kLabelBorder);
   const SDL_Rect inside{rect.x + 1, rect.y + 1, rect.w - 2, rect.h - 2};
   Fill(inside, clip, kButtonFace);
-  const SDL_Surface* text = labels_[index].Get(fonts_->LabelFont(label.Font), label.Caption);
+  const SDL_Surface* text =
+      labels_[index].Get(fonts_->LabelFont(label.Font), InLanguage(label.Caption, language_));
   if (text == nullptr) return;
   // Right-aligned from the top line, clipped at the border.
   Blend(text, inside.x + inside.w - 1 - text->w, inside.y + 1, Intersect(clip, inside));
@@ -357,20 +358,21 @@ void Screen::DrawButton(int index, const CommandButton& button, const SDL_Rect& 
 
   TTF_Font* font = fonts_->ButtonFont();
   ButtonFace& face = buttons_[index];
-  if (face.lines == 0 || face.caption != button.Caption) {
-    face.caption = button.Caption;
+  const std::string& caption = InLanguage(button.Caption, language_);
+  if (face.lines == 0 || face.caption != caption) {
+    face.caption = caption;
     int w = 0, h = 0;
-    if (font != nullptr) TTF_SizeUTF8(font, button.Caption.c_str(), &w, &h);
+    if (font != nullptr) TTF_SizeUTF8(font, caption.c_str(), &w, &h);
     // Too wide for the narrow quit button: the characters go one under the other.
     face.lines = 0;
     if (w > rect.w - 6) {
-      for (std::size_t i = 0; i < button.Caption.size() && face.lines < ButtonFace::kMaxLines;) {
-        const std::size_t n = CharacterLength(button.Caption, i);
-        face.text[face.lines++] = button.Caption.substr(i, n);
+      for (std::size_t i = 0; i < caption.size() && face.lines < ButtonFace::kMaxLines;) {
+        const std::size_t n = CharacterLength(caption, i);
+        face.text[face.lines++] = caption.substr(i, n);
         i += n;
       }
     } else {
-      face.text[face.lines++] = button.Caption;
+      face.text[face.lines++] = caption;
     }
   }
   const int shift = down ? 1 : 0;
