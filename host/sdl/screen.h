@@ -129,6 +129,7 @@ class Screen {
   struct ButtonFace {
     std::string caption;
     int lines = 0;  // the caption, or its characters one under the other
+    TTF_Font* font = nullptr;
     static constexpr int kMaxLines = 4;
     std::array<std::string, kMaxLines> text;
     std::array<CaptionSurface, kMaxLines> pieces;
