@@ -28,7 +28,8 @@ struct KeyAlias {
   const char* name;
   SDL_Keycode key;
 };
-constexpr KeyAlias kKeyAliases[] = {{"Comma", SDLK_COMMA}, {"Semicolon", SDLK_SEMICOLON}};
+constexpr KeyAlias kKeyAliases[] = {
+    {"Comma", SDLK_COMMA}, {"Semicolon", SDLK_SEMICOLON}, {"Keypad Comma", SDLK_KP_COMMA}};
 
 constexpr int kAxisInputs = SDL_CONTROLLER_BUTTON_MAX;
 

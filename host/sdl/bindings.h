@@ -46,7 +46,8 @@ struct Bindings {
 Bindings DefaultBindings();
 
 // Key names are SDL's ("Left", "Return", "Keypad Enter", "W", "Left Shift"), in any letter
-// case; the comma and semicolon keys are "Comma" and "Semicolon", which a list can hold.
+// case; the comma and semicolon keys are "Comma", "Keypad Comma" and "Semicolon", which a list
+// can hold.
 // 0 for a name that is no key.
 std::int32_t KeyOfName(std::string_view name);
 std::string KeyName(std::int32_t key);

@@ -323,8 +323,8 @@ std::string SettingsFileText(const Settings& settings) {
       "\n[keys]\n"
       "# The keys that stand for each of the game's keys and for the pause: a list of key\n"
       "# names separated by commas (SDL's names: Left, Return, Keypad Enter, Left Shift, W, ...;\n"
-      "# Comma and Semicolon for those two keys). An empty list leaves it on no key. A key in\n"
-      "# no list keeps its own meaning.\n";
+      "# Comma, Keypad Comma and Semicolon for those keys). An empty list leaves it on no key.\n"
+      "# A key in no list keeps its own meaning.\n";
   for (int action = 0; action < kActions; ++action) {
     out += Line(ActionName(action), KeyListText(settings.bindings.keys[action]));
   }
