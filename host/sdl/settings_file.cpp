@@ -167,14 +167,16 @@ char* ReadLine(char* out, int size, void* stream) {
     line.remove_suffix(1);
   }
   const char* problem = nullptr;
+  bool openHeading = false;
+  // Room for the line, a closing bracket and the end of the text.
   if (line.find('\0') != std::string_view::npos) {
     problem = "a NUL byte: the file is damaged";
-  } else if (line.size() + 1 >= static_cast<std::size_t>(size)) {
+  } else if (line.size() + 2 > static_cast<std::size_t>(size)) {
     problem = "a line too long for a setting";
   } else {
     problem = LineProblem(line);
+    openHeading = problem != nullptr && line.front() == '[';
   }
-  const bool openHeading = problem != nullptr && line.front() == '[';
   if (problem != nullptr) {
     reader.Warn(problem);
     if (!openHeading) line = {};  // inih sees an empty line

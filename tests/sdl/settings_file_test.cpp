@@ -128,11 +128,17 @@ TEST(SettingsFile, GoodAndDamagedFilesSetWhatTheySayAndWarnOncePerProblem) {
        {"f:2: not a setting (NAME = VALUE), a [section] or a comment",
         "f:3: a section heading without its ] (taken as closed)",
         "f:5: [sound] indented = a continuation?: no such setting"}},
-      {"a damaged file: a NUL byte and a line too long, the rest still read",
+      {"a damaged file: a NUL byte and lines too long, the rest still read",
        std::string("[sound]\nmusic-volume = 1") + '\0' + " 0\neffects-volume = " +
-           std::string(300, '9') + "\neffects-volume = 3\n",
+           std::string(300, '9') + "\neffects-volume = 3\n[" + std::string(198, 'x') + "\n[" +
+           std::string(197, 'x') + "\nmusic-volume = 4\n",
        [](Settings& s) { s.effectsVolume = 3; },
-       {"f:2: a NUL byte: the file is damaged", "f:3: a line too long for a setting"}},
+       {"f:2: a NUL byte: the file is damaged", "f:3: a line too long for a setting",
+        "f:5: a line too long for a setting",
+        "f:6: a section heading without its ] (taken as closed)",
+        // inih keeps the first 49 characters of a section's name.
+        "f:7: [" + std::string(49, 'x') + "] music-volume = 4: no such setting here: it "
+        "belongs in [sound]"}},
       {"a later line wins over an earlier one",
        "[sound]\nmusic-volume = 10\nmusic-volume = 20\n[keys]\nUp = W\nUp = I\n",
        [](Settings& s) {
