@@ -66,9 +66,21 @@ hold() {  # KEY: pressed for a moment, as a player taps it
   sleep 0.2
 }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
+pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
+# Waits for the finished title, its first picture: the status strip below the title picture has
+# the window's fill colour at its left.
+wait_for_title() {
+  geometry
+  for _ in $(seq 200); do
+    [ "$(pixel $((X + 10)) $((Y + 500)))" = "#00C0C0" ] && return
+    sleep 0.1
+  done
+  fail "the title was not shown"
+}
 
 # A short game on the title: W, the up arrow, S; then the quit button.
 start_game "$bin" --record "$work/game.txt"
+wait_for_title
 xdotool mousemove --window "$window" 300 200
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 hold w
@@ -89,9 +101,10 @@ shoot() {  # NAME OPTION...: the title's window picture
   local name=$1
   shift
   start_game "$bin" "$@"
-  geometry
+  wait_for_title
   import -window root -crop "600x513+$X+$Y" +repage "$out/title-$name.png"
-  kill -- "-$game" 2>/dev/null
+  # The picture is taken: the game need not end as a player would end it.
+  kill -9 -- "-$game" 2>/dev/null
   wait "$game" 2>/dev/null
   game=""
 }
