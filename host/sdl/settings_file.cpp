@@ -133,10 +133,13 @@ struct Reader {
   std::vector<std::string>* warnings = nullptr;
   int warned = 0;
 
-  void Warn(const std::string& what) {
-    if (++warned <= kMaxWarnings) {
-      warnings->push_back(*file + ":" + std::to_string(line) + ": " + what);
+  void Warn(std::string what) {
+    if (++warned > kMaxWarnings) return;
+    // A damaged file's control characters do not reach the terminal.
+    for (char& c : what) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     }
+    warnings->push_back(*file + ":" + std::to_string(line) + ": " + what);
   }
 };
 

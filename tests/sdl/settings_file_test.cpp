@@ -139,6 +139,9 @@ TEST(SettingsFile, GoodAndDamagedFilesSetWhatTheySayAndWarnOncePerProblem) {
         // inih keeps the first 49 characters of a section's name.
         "f:7: [" + std::string(49, 'x') + "] music-volume = 4: no such setting here: it "
         "belongs in [sound]"}},
+      {"control characters of a damaged line are not repeated in its warning",
+       "[sound]\nmusic-volume = \x1b[2J\x07\n", [](Settings&) {},
+       {"f:2: [sound] music-volume = ?[2J?: not a whole number from 0 to 100 (it stays 100)"}},
       {"a later line wins over an earlier one",
        "[sound]\nmusic-volume = 10\nmusic-volume = 20\n[keys]\nUp = W\nUp = I\n",
        [](Settings& s) {
