@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cerrno>
@@ -395,7 +396,7 @@ class SdlBackend : public Backend {
       if (const int vk = VirtualKeyOf(key); vk != 0 && !IsGameKeyCode(vk)) SendKey(form, vk, true);
       return;
     }
-    std::uint16_t& held = heldActions_[keysym.scancode];
+    std::uint16_t& held = HeldBy(keysym.scancode);
     for (int action = 0; action < kActions; ++action) {
       const unsigned bit = 1u << action;
       if ((actions & bit) == 0) continue;
@@ -415,7 +416,7 @@ class SdlBackend : public Backend {
 
   void KeyReleased(Form* form, const SDL_Keysym& keysym) {
     const SDL_Keycode key = KeyOfEvent(keysym);
-    std::uint16_t& held = heldActions_[keysym.scancode];
+    std::uint16_t& held = HeldBy(keysym.scancode);
     // A key let go that was never seen going down (pressed before the window had the focus)
     // lets go of what it stands for all the same.
     const unsigned actions = held != 0 ? held : ActionsOfKey(bindings_, key);
@@ -434,6 +435,11 @@ class SdlBackend : public Backend {
         if (const int vk = VirtualKeyOf(key); vk != 0 && !IsGameKeyCode(vk)) SendKey(form, vk, false);
       }
     }
+  }
+
+  // What a key holds, by its place on the keyboard.
+  std::uint16_t& HeldBy(SDL_Scancode scancode) {
+    return heldActions_[std::min<std::size_t>(scancode, heldActions_.size() - 1)];
   }
 
   // The pause's hook: a key or button bound to the pause pressed (`repeat`: held, repeating) or
