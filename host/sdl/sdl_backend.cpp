@@ -418,8 +418,9 @@ class SdlBackend : public Backend {
     const SDL_Keycode key = KeyOfEvent(keysym);
     std::uint16_t& held = HeldBy(keysym.scancode);
     // A key let go that was never seen going down (pressed before the window had the focus)
-    // lets go of what it stands for all the same.
-    const unsigned actions = held != 0 ? held : ActionsOfKey(bindings_, key);
+    // lets go of what it stands for all the same, unless another key still holds that.
+    const unsigned wasHeld = held;
+    const unsigned actions = wasHeld != 0 ? wasHeld : ActionsOfKey(bindings_, key);
     held = 0;
     if (actions == 0) {
       if (const int vk = VirtualKeyOf(key); vk != 0 && !IsGameKeyCode(vk)) SendKey(form, vk, false);
@@ -427,7 +428,7 @@ class SdlBackend : public Backend {
     }
     for (int action = 0; action < kActions; ++action) {
       if ((actions & (1u << action)) == 0) continue;
-      if (keyHolders_[action] > 0) --keyHolders_[action];
+      if ((wasHeld & (1u << action)) != 0) --keyHolders_[action];
       if (keyHolders_[action] != 0) continue;
       if (action != kPauseAction) {
         SendKey(form, ActionKeyCode(action), false);

@@ -127,6 +127,9 @@ TEST_F(Bindings, BoundKeysPlayTheGameKeysTheyStandFor) {
       {"and goes up with the last one", {Key(SDL_KEYUP, SDLK_LCTRL)}, {"up 32"}},
       {"a key let go that was never seen going down lets go all the same",
        {Key(SDL_KEYUP, SDLK_w)}, {"up 38"}},
+      {"Space held by one of its keys", {Key(SDL_KEYDOWN, SDLK_LCTRL)}, {"down 32"}},
+      {"...is not let go by the other, never pressed", {Key(SDL_KEYUP, SDLK_SPACE)}, {}},
+      {"...but by the one that holds it", {Key(SDL_KEYUP, SDLK_LCTRL)}, {"up 32"}},
       // Until the game has a pause, the pause key is what it always was.
       {"the pause key", {Key(SDL_KEYDOWN, SDLK_p), Key(SDL_KEYUP, SDLK_p)}, {"down 80", "up 80"}},
   };
