@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
       written += name + "\n";
     };
     for (int s = 1; s <= 7; ++s) gen::make_dirs(out + "/stage" + std::to_string(s));
+    // The pictures that hold words, in English: the host shows them in place of the others.
+    gen::make_dirs(out + "/en/stage6");
     for (const gen::Picture& p : pictures) {
       gen::Canvas canvas(p.w, p.h);
       p.draw(canvas);

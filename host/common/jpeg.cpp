@@ -108,6 +108,7 @@ struct StandIn {
 };
 constexpr int kMaxStandIns = 4;
 StandIn g_standIns[kMaxStandIns];
+std::string g_standInFolder;
 
 }  // namespace
 
@@ -135,7 +136,13 @@ bool LoadPictureFromMemory(const unsigned char* data, std::size_t size, Picture&
   return Decode(data, size, out, error);
 }
 
-bool LoadPicture(const std::string& path, Picture& out, std::string& error) {
+void SetPictureFolderStandIn(const std::string& folder) { g_standInFolder = folder; }
+
+bool LoadPicture(const std::string& gamePath, Picture& out, std::string& error) {
+  std::string path = gamePath;
+  if (!g_standInFolder.empty() && FileExists(g_standInFolder + "/" + gamePath)) {
+    path = g_standInFolder + "/" + gamePath;
+  }
   std::vector<unsigned char> bytes;
   std::string readError;
   if (!ReadWholeFile(path, bytes, readError)) {

@@ -32,8 +32,10 @@ void ShowPicturesIn(Language language) {
   if (language == Language::English) {
     host::SetPictureStandIn(assets::kTitlePictureJpeg, assets::kEnglishTitlePictureJpeg,
                             assets::kEnglishTitlePictureJpegSize);
+    host::SetPictureFolderStandIn("en");  // the generator's English pictures
   } else {
     host::SetPictureStandIn(assets::kTitlePictureJpeg, nullptr, 0);
+    host::SetPictureFolderStandIn("");
   }
 }
 

@@ -1,6 +1,7 @@
 // The words a player reads, in the language of the settings. The game's own texts are Japanese;
 // with English chosen, the window shows each of them in English where it draws a caption or
-// shows a box, and the title picture is the one with its key help in English.
+// shows a box, and the pictures with words (the title's key help, two of the sixth stage's) are
+// the ones with English words.
 #pragma once
 
 #include <string>
@@ -13,7 +14,8 @@ namespace host::sdl {
 // message) stays as it is.
 const std::string& InLanguage(const std::string& text, Language language);
 
-// Has the built-in pictures that hold words shown in `language` from now on.
+// Has the pictures that hold words shown in `language` from now on: the built-in title, and the
+// picture files of which the program's folder "en" holds English ones.
 void ShowPicturesIn(Language language);
 
 }  // namespace host::sdl
