@@ -179,15 +179,14 @@ class SdlBackend : public Backend {
       return false;
     }
     sdlStarted_ = true;
-    language_ = settings.language;
-    screen_->SetLanguage(language_);
-    ShowPicturesIn(language_);
+    settings_ = settings;
+    screen_->SetLanguage(settings.language);
+    ShowPicturesIn(settings.language);
     if (!screen_->Open(settings.fullscreen, error)) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     windowless_ = driver != nullptr &&
                   (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
     SDL_StopTextInput();  // plain key events, no input method in the way
-    bindings_ = settings.bindings;
     controllers_ = std::make_unique<Controllers>(settings.bindings);
     return true;
   }
@@ -243,8 +242,8 @@ class SdlBackend : public Backend {
   }
 
   void MessageBox(const std::string& gameMessage, const std::string& gameTitle) override {
-    const std::string& message = InLanguage(gameMessage, language_);
-    const std::string& title = InLanguage(gameTitle, language_);
+    const std::string& message = InLanguage(gameMessage, settings_.language);
+    const std::string& title = InLanguage(gameTitle, settings_.language);
     if (!windowless_) {
       // SDL's box where the desktop can show it, centred on the screen as the game's window is
       // (given that window, SDL's X11 box lands off to the side by the window's position).
@@ -391,7 +390,7 @@ class SdlBackend : public Backend {
   // two keys at once goes up when the last of them is let go.
   void KeyPressed(Form* form, const SDL_Keysym& keysym) {
     const SDL_Keycode key = KeyOfEvent(keysym);
-    const unsigned actions = ActionsOfKey(bindings_, key);
+    const unsigned actions = ActionsOfKey(settings_.bindings, key);
     if (actions == 0) {
       if (const int vk = VirtualKeyOf(key); vk != 0 && !IsGameKeyCode(vk)) SendKey(form, vk, true);
       return;
@@ -420,7 +419,7 @@ class SdlBackend : public Backend {
     // A key let go that was never seen going down (pressed before the window had the focus)
     // lets go of what it stands for all the same, unless another key still holds that.
     const unsigned wasHeld = held;
-    const unsigned actions = wasHeld != 0 ? wasHeld : ActionsOfKey(bindings_, key);
+    const unsigned actions = wasHeld != 0 ? wasHeld : ActionsOfKey(settings_.bindings, key);
     held = 0;
     if (actions == 0) {
       if (const int vk = VirtualKeyOf(key); vk != 0 && !IsGameKeyCode(vk)) SendKey(form, vk, false);
@@ -476,14 +475,13 @@ class SdlBackend : public Backend {
   }
 
   bool sdlStarted_ = false;
-  Language language_ = Language::Japanese;
+  Settings settings_;  // what the player asked for
   bool windowless_ = false;
   std::unique_ptr<Screen> screen_ = std::make_unique<Screen>();
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<OwnMessageBox> ownBox_;  // the last one shown, closed
   std::unique_ptr<Controllers> controllers_;
   std::bitset<SDL_NUM_SCANCODES> windowKeys_;  // held keys that went to the window, not the screen
-  Bindings bindings_;
   std::array<std::uint16_t, SDL_NUM_SCANCODES> heldActions_{};  // by key: the actions it holds
   std::array<int, kActions> keyHolders_{};  // keys holding each action
   Form* shown_ = nullptr;
