@@ -34,7 +34,7 @@ struct Options {
 
 // One row per option: a flag sets a bool or gives a setting its one value; an option with a value
 // sets a text or a setting.
-struct OptionSpec {
+struct OptionRow {
   const char* name;
   const char* value;  // what the value is called in the help, or null for a flag
   const char* help;
@@ -45,7 +45,7 @@ struct OptionSpec {
   const char* fixed;    // and for a flag the value it gives
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRow kOptions[] = {
     {"--fullscreen", nullptr, "start in fullscreen (F11 and Alt+Enter switch)", nullptr, nullptr,
      "window", "fullscreen", "true"},
     {"--windowed", nullptr, "start in a window", nullptr, nullptr, "window", "fullscreen", "false"},
@@ -75,7 +75,7 @@ constexpr OptionSpec kOptions[] = {
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out, "usage: bellfire [OPTION]...\n");
-  for (const OptionSpec& o : kOptions) {
+  for (const OptionRow& o : kOptions) {
     std::string left = o.name;
     if (o.value != nullptr) left = left + " " + o.value;
     std::fprintf(out, "  %-24s %s\n", left.c_str(), o.help);
@@ -102,35 +102,35 @@ Options ParseOptions(int argc, char** argv) {
       arg.resize(equals);
       inlineValue = true;
     }
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& o : kOptions) {
-      if (arg == o.name) spec = &o;
+    const OptionRow* row = nullptr;
+    for (const OptionRow& o : kOptions) {
+      if (arg == o.name) row = &o;
     }
-    if (spec == nullptr) BadOption("unknown option: " + std::string(argv[k]));
-    if (spec->value == nullptr) {
+    if (row == nullptr) BadOption("unknown option: " + std::string(argv[k]));
+    if (row->value == nullptr) {
       if (inlineValue) BadOption(arg + " takes no value");
-      if (spec->flag != nullptr) {
-        options.*(spec->flag) = true;
+      if (row->flag != nullptr) {
+        options.*(row->flag) = true;
       } else {
-        options.settings.push_back({spec->name, spec->section, spec->setting, spec->fixed});
+        options.settings.push_back({row->name, row->section, row->setting, row->fixed});
       }
       continue;
     }
     if (!inlineValue) {
-      if (k + 1 >= argc) BadOption(arg + " needs a " + spec->value);
+      if (k + 1 >= argc) BadOption(arg + " needs a " + row->value);
       value = argv[++k];
     }
-    if (value.empty()) BadOption(arg + " needs a " + spec->value);
-    if (spec->text != nullptr) {
-      options.*(spec->text) = value;
+    if (value.empty()) BadOption(arg + " needs a " + row->value);
+    if (row->text != nullptr) {
+      options.*(row->text) = value;
       continue;
     }
     host::sdl::Settings check;
     std::string why;
-    if (!host::sdl::SetSetting(check, spec->section, spec->setting, value, why)) {
+    if (!host::sdl::SetSetting(check, row->section, row->setting, value, why)) {
       BadOption(arg + " " + value + ": " + why);
     }
-    options.settings.push_back({spec->name, spec->section, spec->setting, value});
+    options.settings.push_back({row->name, row->section, row->setting, value});
   }
   if (!options.record.empty() && !options.replay.empty()) {
     BadOption("--record and --replay cannot be used together");
