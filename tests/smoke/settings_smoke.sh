@@ -82,7 +82,8 @@ wait_for_title() {
 start_game "$bin" --record "$work/game.txt"
 wait_for_title
 xdotool mousemove --window "$window" 300 200
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+# (bounded: on a busy desktop the focus may never be reported, and the keys go to the window anyway)
+timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
 hold w
 hold Up
 hold s
