@@ -162,6 +162,10 @@ int main(int argc, char** argv) {
     std::printf("Bellfire, a vertically scrolling shoot-'em-up.\n"
                 "Without options it plays as it always did.\n");
     PrintUsage(stdout);
+    const std::string file = host::sdl::SettingsFilePath();
+    std::printf("Settings that stay are read from %s (see bellfire(6));\n"
+                "the options above win over it.\n",
+                file.empty() ? "$XDG_CONFIG_HOME/bellfire/bellfire.conf" : file.c_str());
     return 0;
   }
   if (options.version) {
