@@ -9,7 +9,7 @@ mode=${1:-play}
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev
-  libfluidsynth-dev
+  libfluidsynth-dev libinih-dev
   libjpeg62-turbo-dev libcairo2-dev libgtest-dev
   fonts-ipafont-gothic timgm6mb-soundfont
 )

@@ -105,6 +105,14 @@ void ObserveDrawing(DrawingObserver* observer);
 bool LoadPicture(const std::string& path, Picture& out, std::string& error);
 bool LoadPictureFromMemory(const unsigned char* data, std::size_t size, Picture& out,
                            std::string& error);
+// A picture built into the program shown as another one (the title in the player's language):
+// from now on, loading `original` from memory loads `standIn` instead. A null `standIn` ends it.
+void SetPictureStandIn(const unsigned char* original, const unsigned char* standIn,
+                       std::size_t standInSize);
+// Picture files are looked for in `folder` (relative to the program's folder) first: a picture
+// there with the same name is shown instead (the pictures with words in the player's language).
+// "" ends it.
+void SetPictureFolderStandIn(const std::string& folder);
 
 // ---------------------------------------------------------------------------------------------
 // Files (relative to the program's folder, letter case ignored, names in UTF-8)

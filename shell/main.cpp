@@ -1,10 +1,12 @@
-// Program start: the options, the real window, then the title screen.
+// Program start: the options and the settings file, the real window, then the title screen.
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "host/sdl/sdl_backend.h"
+#include "host/sdl/settings_file.h"
 #include "host/replay.h"
 #include "engine/clean_drawing.h"
 #include "engine/stage_screen.h"
@@ -15,42 +17,69 @@
 namespace {
 
 // What the command line asks for. A plain `bellfire` asks for nothing and plays as always.
-struct Settings {
+struct Options {
   bool help = false;
   bool version = false;
-  bool fullscreen = false;
-  bool cleanDrawing = false;
+  bool printSettings = false;
   std::string record;
   std::string replay;
+  // Settings given on the command line, in their order: they win over the settings file.
+  struct Setting {
+    const char* option;
+    const char* section;
+    const char* name;
+    std::string value;
+  };
+  std::vector<Setting> settings;
 };
 
-// One row per option: a flag sets a bool, an option with a value sets a text.
-struct OptionSpec {
+// One row per option: a flag sets a bool or gives a setting its one value; an option with a value
+// sets a text or a setting.
+struct OptionRow {
   const char* name;
   const char* value;  // what the value is called in the help, or null for a flag
   const char* help;
-  bool Settings::*flag;
-  std::string Settings::*text;
+  bool Options::*flag;
+  std::string Options::*text;
+  const char* section;  // a setting of the settings file: its section and name,
+  const char* setting;
+  const char* fixed;    // and for a flag the value it gives
 };
 
-constexpr OptionSpec kOptions[] = {
-    {"--fullscreen", nullptr, "start in fullscreen (F11 and Alt+Enter switch)",
-     &Settings::fullscreen, nullptr},
+constexpr OptionRow kOptions[] = {
+    {"--fullscreen", nullptr, "start in fullscreen (F11 and Alt+Enter switch)", nullptr, nullptr,
+     "window", "fullscreen", "true"},
+    {"--windowed", nullptr, "start in a window", nullptr, nullptr, "window", "fullscreen", "false"},
+    {"--scale", "integer|fit", "whole multiples of the picture (crisp), or as large as fits",
+     nullptr, nullptr, "window", "scale", nullptr},
+    {"--no-taskbar", nullptr, "keep the window out of the task bar and Alt+Tab", nullptr,
+     nullptr, "window", "taskbar", "false"},
     {"--clean-drawing", nullptr, "draw sprites whole, never cut by another object's black box",
-     &Settings::cleanDrawing, nullptr},
-    {"--record", "FILE", "write the game to FILE as it is played", nullptr, &Settings::record},
+     nullptr, nullptr, "game", "clean-drawing", "true"},
+    {"--language", "ja|en", "the language of the texts (Japanese or English)", nullptr, nullptr,
+     "game", "language", nullptr},
+    {"--music-volume", "0..100", "the music's volume", nullptr, nullptr, "sound", "music-volume",
+     nullptr},
+    {"--effects-volume", "0..100", "the sound effects' volume", nullptr, nullptr, "sound",
+     "effects-volume", nullptr},
+    {"--record", "FILE", "write the game to FILE as it is played", nullptr, &Options::record,
+     nullptr, nullptr, nullptr},
     {"--replay", "FILE", "play the game recorded in FILE back (the keys are ignored)", nullptr,
-     &Settings::replay},
-    {"--help", nullptr, "show this help and exit", &Settings::help, nullptr},
-    {"--version", nullptr, "show the version and exit", &Settings::version, nullptr},
+     &Options::replay, nullptr, nullptr, nullptr},
+    {"--print-settings", nullptr, "print the settings in force, as a settings file, and exit",
+     &Options::printSettings, nullptr, nullptr, nullptr, nullptr},
+    {"--help", nullptr, "show this help and exit", &Options::help, nullptr, nullptr, nullptr,
+     nullptr},
+    {"--version", nullptr, "show the version and exit", &Options::version, nullptr, nullptr,
+     nullptr, nullptr},
 };
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out, "usage: bellfire [OPTION]...\n");
-  for (const OptionSpec& o : kOptions) {
+  for (const OptionRow& o : kOptions) {
     std::string left = o.name;
     if (o.value != nullptr) left = left + " " + o.value;
-    std::fprintf(out, "  %-18s %s\n", left.c_str(), o.help);
+    std::fprintf(out, "  %-24s %s\n", left.c_str(), o.help);
   }
 }
 
@@ -60,9 +89,10 @@ void PrintUsage(std::FILE* out) {
   std::exit(2);
 }
 
-// Options as --name, --name VALUE or --name=VALUE.
-Settings ParseOptions(int argc, char** argv) {
-  Settings settings;
+// Options as --name, --name VALUE or --name=VALUE. The value of a setting is checked here, so
+// that a bad one is refused before anything starts.
+Options ParseOptions(int argc, char** argv) {
+  Options options;
   for (int k = 1; k < argc; ++k) {
     std::string arg = argv[k];
     std::string value;
@@ -73,25 +103,54 @@ Settings ParseOptions(int argc, char** argv) {
       arg.resize(equals);
       inlineValue = true;
     }
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& o : kOptions) {
-      if (arg == o.name) spec = &o;
+    const OptionRow* row = nullptr;
+    for (const OptionRow& o : kOptions) {
+      if (arg == o.name) row = &o;
     }
-    if (spec == nullptr) BadOption("unknown option: " + std::string(argv[k]));
-    if (spec->value == nullptr) {
+    if (row == nullptr) BadOption("unknown option: " + std::string(argv[k]));
+    if (row->value == nullptr) {
       if (inlineValue) BadOption(arg + " takes no value");
-      settings.*(spec->flag) = true;
+      if (row->flag != nullptr) {
+        options.*(row->flag) = true;
+      } else {
+        options.settings.push_back({row->name, row->section, row->setting, row->fixed});
+      }
       continue;
     }
     if (!inlineValue) {
-      if (k + 1 >= argc) BadOption(arg + " needs a " + spec->value);
+      if (k + 1 >= argc) BadOption(arg + " needs a " + row->value);
       value = argv[++k];
     }
-    if (value.empty()) BadOption(arg + " needs a " + spec->value);
-    settings.*(spec->text) = value;
+    if (value.empty()) BadOption(arg + " needs a " + row->value);
+    if (row->text != nullptr) {
+      options.*(row->text) = value;
+      continue;
+    }
+    host::sdl::Settings check;
+    std::string why;
+    if (!host::sdl::SetSetting(check, row->section, row->setting, value, why)) {
+      BadOption(arg + " " + value + ": " + why);
+    }
+    options.settings.push_back({row->name, row->section, row->setting, value});
   }
-  if (!settings.record.empty() && !settings.replay.empty()) {
+  if (!options.record.empty() && !options.replay.empty()) {
     BadOption("--record and --replay cannot be used together");
+  }
+  return options;
+}
+
+// The settings in force: the defaults, then the settings file, then the command line. Each
+// problem of the file is one warning; none of them stops the game.
+host::sdl::Settings SettingsInForce(const Options& options) {
+  host::sdl::Settings settings;
+  std::vector<std::string> warnings;
+  host::sdl::LoadSettingsFile(host::sdl::SettingsFilePath(), settings, warnings);
+  for (const std::string& warning : warnings) {
+    std::fprintf(stderr, "bellfire: warning: %s\n", warning.c_str());
+  }
+  for (const Options::Setting& s : options.settings) {
+    std::string why;
+    host::sdl::SetSetting(settings, s.section, s.name, s.value, why);  // checked when parsed
   }
   return settings;
 }
@@ -123,21 +182,30 @@ std::string DesyncMessage(const std::string& report) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Settings settings = ParseOptions(argc, argv);
-  if (settings.help) {
+  const Options options = ParseOptions(argc, argv);
+  if (options.help) {
     std::printf("Bellfire, a vertically scrolling shoot-'em-up.\n"
                 "Without options it plays as it always did.\n");
     PrintUsage(stdout);
+    const std::string file = host::sdl::SettingsFilePath();
+    std::printf("Settings that stay are read from %s (see bellfire(6));\n"
+                "the options above win over it.\n",
+                file.empty() ? "$XDG_CONFIG_HOME/bellfire/bellfire.conf" : file.c_str());
     return 0;
   }
-  if (settings.version) {
+  if (options.version) {
     std::printf("bellfire %s\n", BELLFIRE_VERSION);
     return 0;
   }
+  const host::sdl::Settings settings = SettingsInForce(options);
+  if (options.printSettings) {
+    std::fputs(host::sdl::SettingsFileText(settings).c_str(), stdout);
+    return 0;
+  }
   host::replay::Recording recording;
-  if (!settings.replay.empty()) {
+  if (!options.replay.empty()) {
     std::string error;
-    if (!host::replay::LoadRecording(settings.replay, BELLFIRE_VERSION, recording, error)) {
+    if (!host::replay::LoadRecording(options.replay, BELLFIRE_VERSION, recording, error)) {
       std::fprintf(stderr, "bellfire: %s\n", error.c_str());
       return 2;
     }
@@ -145,19 +213,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr,
                    "bellfire: %s starts at %s with values set by the simulator: replay it with "
                    "bellfire-sim --replay\n",
-                   settings.replay.c_str(), recording.start.screen.c_str());
+                   options.replay.c_str(), recording.start.screen.c_str());
       return 2;
     }
   }
 
-  // --clean-drawing: no sprite is cut by the black box of another object; the game is the same.
+  // Clean drawing: no sprite is cut by the black box of another object; the game is the same.
   bellfire::engine::SetCleanDrawing(settings.cleanDrawing);
   host::SetInstalledProgramFolder(host::RunningProgramFolder());
   std::string error;
-  host::sdl::Settings window;
-  // --fullscreen: starts in fullscreen (F11 and Alt+Enter switch).
-  window.fullscreen = settings.fullscreen;
-  std::unique_ptr<host::Backend> backend = host::sdl::CreateBackend(error, window);
+  std::unique_ptr<host::Backend> backend = host::sdl::CreateBackend(error, settings);
   if (!backend) {
     std::fprintf(stderr, "bellfire: %s\n", error.c_str());
     return 1;
@@ -167,14 +232,16 @@ int main(int argc, char** argv) {
   bool finishFailed = false;
   {
     bellfire::Screens screens(game);
-    auto summary = [&screens](std::string& out) { bellfire::SummariseState(screens.Game(), screens.Current(), out); };
-    if (!settings.record.empty() &&
-        !host::replay::StartRecording(settings.record, BELLFIRE_VERSION, {}, summary, error)) {
+    auto summary = [&screens](std::string& out) {
+      bellfire::SummariseState(screens.Game(), screens.Current(), out);
+    };
+    if (!options.record.empty() &&
+        !host::replay::StartRecording(options.record, BELLFIRE_VERSION, {}, summary, error)) {
       std::fprintf(stderr, "bellfire: %s\n", error.c_str());
       return 2;
     }
     bool running = true;  // the screens still run (a replay's last check comes after them)
-    if (!settings.replay.empty()) {
+    if (!options.replay.empty()) {
       host::replay::ReplayHandlers handlers;
       // The game went differently from the recording: it stops there, says so in a box, and the
       // program ends (exit status 1) once the box is closed.

@@ -35,7 +35,7 @@ std::vector<uint8_t> icon_png(int size);
 std::vector<uint8_t> icon_svg();
 
 // The two pictures built into the program.
-Canvas* new_title_picture();     // 600 x 480
+Canvas* new_title_picture(bool english);  // 600 x 480, its key help in English or Japanese
 Canvas* new_sound_selector();    // 201 x 33
 
 // Drawing helpers shared by the art files.

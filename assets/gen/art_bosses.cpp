@@ -209,7 +209,8 @@ void mandala(cairo_t* cr) {
 }
 
 // Stage 6: a red lacquer daruma war-fortress with a scowling face and side cannons.
-void daruma_fortress(cairo_t* cr) {
+// `motto`: the word on its front, "必勝" (certain victory), or in English.
+void daruma_fortress(cairo_t* cr, const char* motto) {
   const Rgb red = hex(0xe82a20), gold = hex(0xffd040), black = hex(0x3a3434);
   for (int s : {-1, 1}) {
     cairo_rectangle(cr, s * 62 - 12, -10, 24, 44);
@@ -249,7 +250,7 @@ void daruma_fortress(cairo_t* cr) {
   cairo_rectangle(cr, -12, 12, 24, 6);
   shade(cr, hex(0x802020), 1.0);
   select_font(cr, 26);
-  text_path_centered(cr, "必勝", 0, 58);
+  text_path_centered(cr, motto, 0, 58);
   shade(cr, gold, 0.8);
 }
 
@@ -261,7 +262,9 @@ void add_boss_pictures(std::vector<Picture>& out) {
   out.push_back({"stage3/ボス３.JPG", 180, 180, [](Canvas& c) { bloom(c.cr()); }});
   out.push_back({"stage4/ボス４.JPG", 180, 180, [](Canvas& c) { antlion_king(c.cr()); }});
   out.push_back({"stage5/ボス５.JPG", 180, 180, [](Canvas& c) { mandala(c.cr()); }});
-  out.push_back({"stage6/ボス６.JPG", 180, 180, [](Canvas& c) { daruma_fortress(c.cr()); }});
+  out.push_back({"stage6/ボス６.JPG", 180, 180, [](Canvas& c) { daruma_fortress(c.cr(), "必勝"); }});
+  // The same with its word in English, shown when the player chose English.
+  out.push_back({"en/stage6/ボス６.JPG", 180, 180, [](Canvas& c) { daruma_fortress(c.cr(), "WIN"); }});
 }
 
 }  // namespace gen

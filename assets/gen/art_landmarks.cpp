@@ -287,7 +287,8 @@ void great_buddha(cairo_t* cr) {
   stroke_rgb(cr, hex(0x6a4010), 1.0);
 }
 
-void daruma(cairo_t* cr) {
+// `belly`: the character on its belly, "福" (fortune), or the word in English.
+void daruma(cairo_t* cr, const char* belly) {
   const Rgb red = hex(0xe82a20), gold = hex(0xffcc40);
   cairo_new_path(cr);
   cairo_move_to(cr, 0, -52);
@@ -330,9 +331,9 @@ void daruma(cairo_t* cr) {
   cairo_move_to(cr, -5, 9);
   cairo_curve_to(cr, -2, 12, 2, 12, 5, 9);
   stroke_rgb(cr, hex(0xd02020), 1.6);
-  // A golden "fortune" character on the belly.
+  // A golden "fortune" on the belly.
   select_font(cr, 20);
-  text_path_centered(cr, "福", 0, 44);
+  text_path_centered(cr, belly, 0, 44);
   shade(cr, gold, 0.8);
   shine_dot(cr, -30, -30, 6, 0.6);
 }
@@ -386,7 +387,9 @@ void add_landmark_pictures(std::vector<Picture>& out) {
   out.push_back({"stage3/バラの花.JPG", 120, 120, [](Canvas& c) { rose(c.cr()); }});
   out.push_back({"stage4/アリジゴク.JPG", 120, 120, [](Canvas& c) { antlion_pit(c.cr()); }});
   out.push_back({"stage5/大仏.JPG", 120, 120, [](Canvas& c) { great_buddha(c.cr()); }});
-  out.push_back({"stage6/ダルマ.JPG", 120, 120, [](Canvas& c) { daruma(c.cr()); }});
+  out.push_back({"stage6/ダルマ.JPG", 120, 120, [](Canvas& c) { daruma(c.cr(), "福"); }});
+  // The same with its word in English, shown when the player chose English.
+  out.push_back({"en/stage6/ダルマ.JPG", 120, 120, [](Canvas& c) { daruma(c.cr(), "LUCK"); }});
   out.push_back({"stage7/飛行機.JPG", 120, 120, [](Canvas& c) { airliner(c.cr()); }});
 }
 

@@ -32,7 +32,7 @@ void starfield(cairo_t* cr, int w, int h, Rng& rng) {
 
 }  // namespace
 
-Canvas* new_title_picture() {
+Canvas* new_title_picture(bool english) {
   Canvas* c = new Canvas(600, 480);
   cairo_t* cr = c->cr();
   cairo_identity_matrix(cr);
@@ -76,8 +76,11 @@ Canvas* new_title_picture() {
   cairo_restore(cr);
 
   // Key help, lower left.
-  const char* help[] = {"スタート：スペース", "ミサイル：スペース", "移動：矢印キー", "コンティニュー：エンター",
-                        "スピードアップ：Z", "スピードダウン：X"};
+  const char* japanese[] = {"スタート：スペース", "ミサイル：スペース", "移動：矢印キー",
+                            "コンティニュー：エンター", "スピードアップ：Z", "スピードダウン：X"};
+  const char* inEnglish[] = {"Start: Space", "Missile: Space", "Move: arrow keys", "Continue: Enter",
+                             "Speed up: Z", "Speed down: X"};
+  const char* const* help = english ? inEnglish : japanese;
   cairo_rectangle(cr, 18, 236, 262, 154);
   set_rgb(cr, hex(0x0a1430), 0.8);
   cairo_fill_preserve(cr);

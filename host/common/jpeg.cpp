@@ -101,14 +101,48 @@ bool Decode(const unsigned char* data, std::size_t size, Picture& out, std::stri
   return true;
 }
 
+struct StandIn {
+  const unsigned char* original = nullptr;
+  const unsigned char* data = nullptr;
+  std::size_t size = 0;
+};
+constexpr int kMaxStandIns = 4;
+StandIn g_standIns[kMaxStandIns];
+std::string g_standInFolder;
+
 }  // namespace
+
+void SetPictureStandIn(const unsigned char* original, const unsigned char* standIn,
+                       std::size_t standInSize) {
+  StandIn* free = nullptr;
+  for (StandIn& entry : g_standIns) {
+    if (entry.original == original) {
+      free = &entry;
+      break;
+    }
+    if (free == nullptr && entry.original == nullptr) free = &entry;
+  }
+  if (free == nullptr) return;
+  *free = standIn == nullptr ? StandIn{} : StandIn{original, standIn, standInSize};
+}
 
 bool LoadPictureFromMemory(const unsigned char* data, std::size_t size, Picture& out,
                            std::string& error) {
+  for (const StandIn& entry : g_standIns) {
+    if (entry.original != nullptr && entry.original == data) {
+      return Decode(entry.data, entry.size, out, error);
+    }
+  }
   return Decode(data, size, out, error);
 }
 
-bool LoadPicture(const std::string& path, Picture& out, std::string& error) {
+void SetPictureFolderStandIn(const std::string& folder) { g_standInFolder = folder; }
+
+bool LoadPicture(const std::string& gamePath, Picture& out, std::string& error) {
+  std::string path = gamePath;
+  if (!g_standInFolder.empty() && FileExists(g_standInFolder + "/" + gamePath)) {
+    path = g_standInFolder + "/" + gamePath;
+  }
   std::vector<unsigned char> bytes;
   std::string readError;
   if (!ReadWholeFile(path, bytes, readError)) {

@@ -20,34 +20,21 @@ int StickDirection(int value, int previous) {
   return 0;
 }
 
-Controllers::Controllers() {
+Controllers::Controllers(const Bindings& bindings) {
+  for (int action = 0; action < kActions; ++action) {
+    const BindingList& list = bindings.buttons[action];
+    for (int i = 0; i < list.count; ++i) {
+      if (list.inputs[i] >= 0 && list.inputs[i] < kPadInputs) {
+        actionsOf_[list.inputs[i]] |= static_cast<std::uint16_t>(1u << action);
+      }
+    }
+  }
   started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
 Controllers::~Controllers() {
   for (Pad& pad : pads_) SDL_GameControllerClose(pad.controller);
   if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-}
-
-Controllers::Key Controllers::KeyOf(Source source) {
-  switch (source) {
-    case ButtonA: return KeySpace;
-    case ButtonStart: return KeyEnter;
-    case ShoulderLeft: return KeyZ;
-    case ShoulderRight: return KeyX;
-    case PadUp: case StickUp: return KeyUp;
-    case PadDown: case StickDown: return KeyDown;
-    case PadLeft: case StickLeft: return KeyLeft;
-    case PadRight: case StickRight: return KeyRight;
-    case kSources: break;
-  }
-  return KeySpace;
-}
-
-int Controllers::VirtualKeyOf(Key key) {
-  static constexpr int kVirtualKeys[kKeys] = {keys::kLeft,  keys::kUp,    keys::kRight, keys::kDown,
-                                             keys::kSpace, keys::kEnter, keys::kZ,     keys::kX};
-  return kVirtualKeys[key];
 }
 
 Controllers::Pad* Controllers::Find(SDL_JoystickID id) {
@@ -76,7 +63,8 @@ void Controllers::Plugged(int deviceIndex, Changes& changes) {
       Button(pads_.back(), button, true, changes);
     }
   }
-  for (const auto axis : {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY}) {
+  for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
+    const auto axis = static_cast<SDL_GameControllerAxis>(a);
     Axis(pads_.back(), axis, SDL_GameControllerGetAxis(controller, axis), changes);
   }
 }
@@ -85,54 +73,40 @@ void Controllers::Unplugged(SDL_JoystickID id, Changes& changes) {
   Pad* pad = Find(id);
   if (pad == nullptr) return;
   // Whatever it held is let go.
-  for (int s = 0; s < kSources; ++s) Set(*pad, static_cast<Source>(s), false, changes);
+  for (int input = 0; input < kPadInputs; ++input) Set(*pad, input, false, changes);
   SDL_GameControllerClose(pad->controller);
   pads_.erase(pads_.begin() + (pad - pads_.data()));
 }
 
-void Controllers::Set(Pad& pad, Source source, bool held, Changes& changes) {
-  const std::uint32_t bit = 1u << source;
+void Controllers::Set(Pad& pad, int input, bool held, Changes& changes) {
+  const std::uint64_t bit = std::uint64_t{1} << input;
   if (((pad.held & bit) != 0) == held) return;
   pad.held ^= bit;
-  const Key key = KeyOf(source);
-  const int before = holders_[key];
-  holders_[key] += held ? 1 : -1;
-  if ((before == 0) != (holders_[key] == 0) && changes.count < Changes::kCapacity) {
-    changes.keys[changes.count++] = KeyChange{VirtualKeyOf(key), held};
+  for (int action = 0; action < kActions; ++action) {
+    if ((actionsOf_[input] & (1u << action)) == 0) continue;
+    const int before = holders_[action];
+    holders_[action] += held ? 1 : -1;
+    if ((before == 0) != (holders_[action] == 0) && changes.count < Changes::kCapacity) {
+      changes.changes[changes.count++] = Change{action, held};
+    }
   }
 }
 
-void Controllers::Stick(Pad& pad, int& direction, int value, Source negative, Source positive,
-                        Changes& changes) {
+void Controllers::Button(Pad& pad, int button, bool held, Changes& changes) {
+  if (button >= 0 && button < SDL_CONTROLLER_BUTTON_MAX) Set(pad, button, held, changes);
+}
+
+void Controllers::Axis(Pad& pad, int axis, int value, Changes& changes) {
+  if (axis < 0 || axis >= SDL_CONTROLLER_AXIS_MAX) return;
+  // Stick halves are inputs after the buttons, the negative half first (up is negative).
+  const int negative = SDL_CONTROLLER_BUTTON_MAX + 2 * axis;
+  int& direction = pad.direction[axis];
   const int before = direction;
   direction = StickDirection(value, before);
   if (direction == before) return;
   // The old direction is let go before the new one is taken, as fingers on two keys would.
-  if (before != 0) Set(pad, before < 0 ? negative : positive, false, changes);
-  if (direction != 0) Set(pad, direction < 0 ? negative : positive, true, changes);
-}
-
-void Controllers::Button(Pad& pad, int button, bool held, Changes& changes) {
-  switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: Set(pad, ButtonA, held, changes); break;
-    case SDL_CONTROLLER_BUTTON_START: Set(pad, ButtonStart, held, changes); break;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: Set(pad, ShoulderLeft, held, changes); break;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: Set(pad, ShoulderRight, held, changes); break;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: Set(pad, PadUp, held, changes); break;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: Set(pad, PadDown, held, changes); break;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: Set(pad, PadLeft, held, changes); break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: Set(pad, PadRight, held, changes); break;
-    default: break;
-  }
-}
-
-void Controllers::Axis(Pad& pad, int axis, int value, Changes& changes) {
-  if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
-    Stick(pad, pad.stickX, value, StickLeft, StickRight, changes);
-  } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
-    // Up is negative.
-    Stick(pad, pad.stickY, value, StickUp, StickDown, changes);
-  }
+  if (before != 0) Set(pad, before < 0 ? negative : negative + 1, false, changes);
+  if (direction != 0) Set(pad, direction < 0 ? negative : negative + 1, true, changes);
 }
 
 Controllers::Changes Controllers::Handle(const SDL_Event& event) {

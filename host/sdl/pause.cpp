@@ -2,12 +2,6 @@
 
 namespace host::sdl {
 
-bool IsPauseKey(const SDL_Keysym& key) {
-  return key.sym == SDLK_p || key.sym == SDLK_PAUSE || key.sym == SDLK_ESCAPE;
-}
-
-bool IsPauseButton(int controllerButton) { return controllerButton == SDL_CONTROLLER_BUTTON_BACK; }
-
 bool Pause::KeyDown(int virtualKey) {
   if (!Valid(virtualKey)) return !Paused();
   if (Paused()) {

@@ -14,10 +14,9 @@
 
 namespace host::sdl {
 
-// P, Pause and Escape pause and resume. They are the window's own and never reach the screens.
-bool IsPauseKey(const SDL_Keysym& key);
-// A controller's Back (Select) button does the same.
-bool IsPauseButton(int controllerButton);
+// The keys and buttons that pause are the bindings of the Pause action (host/sdl/bindings.h): by
+// default P, Pause and Escape, and a controller's Back (Select) button. They are the window's own
+// and never reach the screens.
 
 class Pause {
  public:

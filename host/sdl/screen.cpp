@@ -33,6 +33,13 @@ std::size_t CharacterLength(const std::string& text, std::size_t i) {
   return 1;
 }
 
+// The characters of a UTF-8 text.
+int CharacterCount(const std::string& text) {
+  int count = 0;
+  for (std::size_t i = 0; i < text.size(); i += CharacterLength(text, i)) ++count;
+  return count;
+}
+
 SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
   SDL_Rect r;
   if (SDL_IntersectRect(&a, &b, &r) == SDL_FALSE) r = SDL_Rect{0, 0, 0, 0};
@@ -352,7 +359,8 @@ void Screen::DrawLabel(int index, const Label& label, const SDL_Rect& rect, cons
   Fill(rect, clip, kLabelBorder);
   const SDL_Rect inside{rect.x + 1, rect.y + 1, rect.w - 2, rect.h - 2};
   Fill(inside, clip, kButtonFace);
-  const SDL_Surface* text = labels_[index].Get(fonts_->LabelFont(label.Font), label.Caption);
+  const SDL_Surface* text =
+      labels_[index].Get(fonts_->LabelFont(label.Font), InLanguage(label.Caption, language_));
   if (text == nullptr) return;
   // Right-aligned from the top line, clipped at the border.
   Blend(text, inside.x + inside.w - 1 - text->w, inside.y + 1, Intersect(clip, inside));
@@ -372,24 +380,35 @@ void Screen::DrawButton(int index, const CommandButton& button, const SDL_Rect& 
        down ? kButtonFace : kShadow);
   Fill(SDL_Rect{rect.x + 2, rect.y + 2, rect.w - 4, rect.h - 4}, clip, kButtonFace);
 
-  TTF_Font* font = fonts_->ButtonFont();
   ButtonFace& face = buttons_[index];
-  if (face.lines == 0 || face.caption != button.Caption) {
-    face.caption = button.Caption;
+  const std::string& caption = InLanguage(button.Caption, language_);
+  if (face.lines == 0 || face.caption != caption) {
+    face.caption = caption;
+    face.font = fonts_->ButtonFont();
     int w = 0, h = 0;
-    if (font != nullptr) TTF_SizeUTF8(font, button.Caption.c_str(), &w, &h);
-    // Too wide for the narrow quit button: the characters go one under the other.
+    if (face.font != nullptr) TTF_SizeUTF8(face.font, caption.c_str(), &w, &h);
+    // Too wide for the narrow quit button: the characters go one under the other, or where they
+    // would not fit that way either (a word of Latin letters), the word goes in smaller letters.
     face.lines = 0;
-    if (w > rect.w - 6) {
-      for (std::size_t i = 0; i < button.Caption.size() && face.lines < ButtonFace::kMaxLines;) {
-        const std::size_t n = CharacterLength(button.Caption, i);
-        face.text[face.lines++] = button.Caption.substr(i, n);
+    int small = 0;
+    if (w > rect.w - 6 && fonts_->SmallButtonFont() != nullptr) {
+      TTF_SizeUTF8(fonts_->SmallButtonFont(), caption.c_str(), &small, nullptr);
+    }
+    const int characters = CharacterCount(caption);
+    if (w > rect.w - 6 && characters * h > rect.h - 4 && small > 0 && small <= rect.w - 6) {
+      face.font = fonts_->SmallButtonFont();
+      face.text[face.lines++] = caption;
+    } else if (w > rect.w - 6) {
+      for (std::size_t i = 0; i < caption.size() && face.lines < ButtonFace::kMaxLines;) {
+        const std::size_t n = CharacterLength(caption, i);
+        face.text[face.lines++] = caption.substr(i, n);
         i += n;
       }
     } else {
-      face.text[face.lines++] = button.Caption;
+      face.text[face.lines++] = caption;
     }
   }
+  TTF_Font* font = face.font;
   const int shift = down ? 1 : 0;
   int total = 0;
   for (int i = 0; i < face.lines; ++i) {

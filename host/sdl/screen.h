@@ -17,6 +17,7 @@
 #include "host/host.h"
 #include "host/sdl/picture_fit.h"
 #include "host/sdl/text.h"
+#include "host/sdl/texts.h"
 
 namespace host::sdl {
 
@@ -56,6 +57,9 @@ class Screen {
   // The button drawn pushed in (the mouse is held on it), or null.
   void SetPushed(const CommandButton* button) { pushed_ = button; }
 
+  // The language the captions are shown in (the game gives them in Japanese).
+  void SetLanguage(Language language) { language_ = language; }
+
   SDL_Window* Window() const { return window_; }
   // The window picture as last shown (game pixels).
   const Picture& Shown() const { return shown_; }
@@ -94,6 +98,7 @@ class Screen {
   SDL_Texture* texture_ = nullptr;
   SDL_Surface* lastSurface_ = nullptr;  // the window surface last drawn into
   std::unique_ptr<Fonts> fonts_;
+  Language language_ = Language::Japanese;
   int scale_ = 1;
   int displayW_ = 0, displayH_ = 0;
   SDL_Rect displayBounds_{};
@@ -132,6 +137,7 @@ class Screen {
   struct ButtonFace {
     std::string caption;
     int lines = 0;  // the caption, or its characters one under the other
+    TTF_Font* font = nullptr;
     static constexpr int kMaxLines = 4;
     std::array<std::string, kMaxLines> text;
     std::array<CaptionSurface, kMaxLines> pieces;

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <array>
 #include <bitset>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "host/sdl/message_box.h"
 #include "host/sdl/pause.h"
 #include "host/sdl/screen.h"
+#include "host/sdl/texts.h"
 #include "host/sdl/video_driver.h"
 
 namespace host::sdl {
@@ -98,8 +101,7 @@ bool IsModifier(SDL_Keycode sym) {
 }
 
 // The Windows virtual key code of a key, 0 for a key that has none.
-int VirtualKey(const SDL_Keysym& key) {
-  const SDL_Keycode sym = key.sym;
+int VirtualKeyOf(SDL_Keycode sym) {
   if (sym >= SDLK_a && sym <= SDLK_z) return 'A' + (sym - SDLK_a);
   if (sym >= SDLK_0 && sym <= SDLK_9) return '0' + (sym - SDLK_0);
   if (sym >= SDLK_F1 && sym <= SDLK_F12) return 112 + (sym - SDLK_F1);
@@ -147,12 +149,35 @@ int VirtualKey(const SDL_Keysym& key) {
     case SDLK_QUOTE: return 222;
     default: break;
   }
-  // A layout without Latin letters: the key keeps the code of its place on the keyboard.
-  const SDL_Scancode code = key.scancode;
-  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return 'A' + (code - SDL_SCANCODE_A);
-  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return '1' + (code - SDL_SCANCODE_1);
-  if (code == SDL_SCANCODE_0) return '0';
   return 0;
+}
+
+// The key a key event is taken as: its own key, or on a layout without Latin letters, the letter
+// or digit of its place on the keyboard.
+SDL_Keycode KeyOfEvent(const SDL_Keysym& key) {
+  if (VirtualKeyOf(key.sym) != 0) return key.sym;
+  const SDL_Scancode code = key.scancode;
+  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return SDLK_a + (code - SDL_SCANCODE_A);
+  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return SDLK_1 + (code - SDL_SCANCODE_1);
+  if (code == SDL_SCANCODE_0) return SDLK_0;
+  return key.sym;
+}
+
+// The code of one of the game's eight keys: only their bindings give it.
+bool IsGameKeyCode(int virtualKey) {
+  for (int action = 0; action < kGameKeyActions; ++action) {
+    if (ActionKeyCode(action) == virtualKey) return true;
+  }
+  return false;
+}
+
+// The actions a key is bound to, a bit for each.
+unsigned ActionsOfKey(const Bindings& bindings, SDL_Keycode key) {
+  unsigned actions = 0;
+  for (int action = 0; action < kActions; ++action) {
+    if (bindings.keys[action].Contains(key)) actions |= 1u << action;
+  }
+  return actions;
 }
 
 class SdlBackend : public Backend {
@@ -179,12 +204,15 @@ class SdlBackend : public Backend {
       return false;
     }
     sdlStarted_ = true;
+    settings_ = settings;
+    screen_->SetLanguage(settings.language);
+    ShowPicturesIn(settings.language);
     if (!screen_->Open(settings.fullscreen, error)) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     windowless_ = driver != nullptr &&
                   (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
     SDL_StopTextInput();  // plain key events, no input method in the way
-    controllers_ = std::make_unique<Controllers>();
+    controllers_ = std::make_unique<Controllers>(settings.bindings);
     return true;
   }
 
@@ -193,6 +221,7 @@ class SdlBackend : public Backend {
     controllers_.reset();
     audio_.reset();
     screen_.reset();
+    ShowPicturesIn(Language::Japanese);
     if (sdlStarted_) SDL_Quit();
   }
 
@@ -245,7 +274,9 @@ class SdlBackend : public Backend {
     if (pending_ || now - lastPresent_ >= kPumpPresentInterval) PresentNow("pump");
   }
 
-  void MessageBox(const std::string& message, const std::string& title) override {
+  void MessageBox(const std::string& gameMessage, const std::string& gameTitle) override {
+    const std::string& message = InLanguage(gameMessage, settings_.language);
+    const std::string& title = InLanguage(gameTitle, settings_.language);
     if (!windowless_) {
       // SDL's box where the desktop can show it, centred on the screen as the game's window is
       // (given that window, SDL's X11 box lands off to the side by the window's position).
@@ -339,16 +370,11 @@ class SdlBackend : public Backend {
           if (event.key.repeat == 0) screen_->SetFullscreen(!screen_->Fullscreen());
           break;
         }
-        if (IsPauseKey(event.key.keysym)) {
-          windowKeys_.set(event.key.keysym.scancode);
-          if (event.key.repeat == 0) PauseKey(form);
-          break;
-        }
         if (form == nullptr) break;
         if (event.key.keysym.sym == SDLK_F4 && (event.key.keysym.mod & KMOD_ALT) != 0) {
           DeliverClick(*form);
           quitAsked_ = true;
-        } else if (const int vk = VirtualKey(event.key.keysym); vk != 0) {
+        } else {
           // After a pause for the focus, the first key pressed goes on (and is only that). Not a
           // modifier: Alt is still held when Alt+Tab brings the window back.
           constexpr Uint16 kHeldModifiers = KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_GUI;
@@ -356,22 +382,17 @@ class SdlBackend : public Backend {
               !IsModifier(event.key.keysym.sym)) {
             ResumeAfterFocus();
           }
-          SendKey(form, vk, true);
+          KeyPressed(form, event.key.keysym, event.key.repeat != 0);
         }
         break;
       case SDL_KEYUP:
-        if (event.key.keysym.sym == SDLK_F11 || IsPauseKey(event.key.keysym) ||
-            windowKeys_.test(event.key.keysym.scancode)) {
+        if (event.key.keysym.sym == SDLK_F11 || windowKeys_.test(event.key.keysym.scancode)) {
           windowKeys_.reset(event.key.keysym.scancode);
           break;
         }
-        if (const int vk = VirtualKey(event.key.keysym); vk != 0) SendKey(form, vk, false);
+        KeyReleased(form, event.key.keysym);
         break;
       case SDL_CONTROLLERBUTTONDOWN:
-        if (IsPauseButton(event.cbutton.button)) {
-          PauseKey(form);
-          break;
-        }
         ResumeAfterFocus();
         [[fallthrough]];
       case SDL_CONTROLLERDEVICEADDED:
@@ -379,8 +400,12 @@ class SdlBackend : public Backend {
       case SDL_CONTROLLERBUTTONUP:
       case SDL_CONTROLLERAXISMOTION:
         // A pad plays the keys it stands for; its state is kept even while no screen is shown.
-        for (const Controllers::KeyChange& key : controllers_->Handle(event)) {
-          SendKey(form, key.virtualKey, key.down);
+        for (const Controllers::Change& change : controllers_->Handle(event)) {
+          if (change.action == kPauseAction) {
+            PauseKey(form, change.down, false);
+          } else {
+            SendKey(form, ActionKeyCode(change.action), change.down);
+          }
         }
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -412,7 +437,7 @@ class SdlBackend : public Backend {
   }
 
   // A pause key or button: pauses a shown screen, or goes on.
-  void PauseKey(const Form* form) {
+  void TogglePause(const Form* form) {
     if (pause_.Paused()) {
       resumeAsked_ = true;
     } else if (form != nullptr) {
@@ -457,6 +482,73 @@ class SdlBackend : public Backend {
     pending_ = true;
   }
 
+  // A key of the keyboard pressed (`repeating`: the keyboard's own repeat, which is all the pause
+  // goes by). A key bound to some of the game's keys plays
+  // them, a key bound to the pause works the pause, and a key in no binding keeps its own code,
+  // except that the codes of the game's keys come only from their bindings. A game key held by
+  // two keys at once goes up when the last of them is let go.
+  void KeyPressed(Form* form, const SDL_Keysym& keysym, bool repeating) {
+    const SDL_Keycode key = KeyOfEvent(keysym);
+    const unsigned actions = ActionsOfKey(settings_.bindings, key);
+    if (actions == 0) {
+      if (const int vk = VirtualKeyOf(key); vk != 0 && !IsGameKeyCode(vk)) SendKey(form, vk, true);
+      return;
+    }
+    std::uint16_t& held = HeldBy(keysym.scancode);
+    for (int action = 0; action < kActions; ++action) {
+      const unsigned bit = 1u << action;
+      if ((actions & bit) == 0) continue;
+      const bool repeat = (held & bit) != 0;
+      if (!repeat) {
+        held |= bit;
+        ++keyHolders_[action];
+      }
+      if (action != kPauseAction) {
+        SendKey(form, ActionKeyCode(action), true);
+      } else if (!PauseKey(form, true, repeating)) {
+        // No pause to take it: the key is what it always was.
+        if (const int vk = VirtualKeyOf(key); vk != 0 && !IsGameKeyCode(vk)) SendKey(form, vk, true);
+      }
+    }
+  }
+
+  void KeyReleased(Form* form, const SDL_Keysym& keysym) {
+    const SDL_Keycode key = KeyOfEvent(keysym);
+    std::uint16_t& held = HeldBy(keysym.scancode);
+    // A key let go that was never seen going down (pressed before the window had the focus)
+    // lets go of what it stands for all the same, unless another key still holds that.
+    const unsigned wasHeld = held;
+    const unsigned actions = wasHeld != 0 ? wasHeld : ActionsOfKey(settings_.bindings, key);
+    held = 0;
+    if (actions == 0) {
+      if (const int vk = VirtualKeyOf(key); vk != 0 && !IsGameKeyCode(vk)) SendKey(form, vk, false);
+      return;
+    }
+    for (int action = 0; action < kActions; ++action) {
+      if ((actions & (1u << action)) == 0) continue;
+      if ((wasHeld & (1u << action)) != 0) --keyHolders_[action];
+      if (keyHolders_[action] != 0) continue;
+      if (action != kPauseAction) {
+        SendKey(form, ActionKeyCode(action), false);
+      } else if (!PauseKey(form, false, false)) {
+        if (const int vk = VirtualKeyOf(key); vk != 0 && !IsGameKeyCode(vk)) SendKey(form, vk, false);
+      }
+    }
+  }
+
+  // What a key holds, by its place on the keyboard.
+  std::uint16_t& HeldBy(SDL_Scancode scancode) {
+    return heldActions_[std::min<std::size_t>(scancode, heldActions_.size() - 1)];
+  }
+
+  // A key or button bound to the pause pressed (`repeat`: held, repeating) or let go: a press
+  // pauses or goes on. The pause takes them all, so neither the press nor the release reaches a
+  // screen.
+  bool PauseKey(const Form* form, bool down, bool repeat) {
+    if (down && !repeat) TogglePause(form);
+    return true;
+  }
+
   // The one way a key reaches the shown screen, from the keyboard and from a game controller;
   // not in a pause.
   void SendKey(Form* form, int virtualKey, bool down) {
@@ -482,12 +574,15 @@ class SdlBackend : public Backend {
   }
 
   bool sdlStarted_ = false;
+  Settings settings_;  // what the player asked for
   bool windowless_ = false;
   std::unique_ptr<Screen> screen_ = std::make_unique<Screen>();
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<OwnMessageBox> ownBox_;  // the last one shown, closed
   std::unique_ptr<Controllers> controllers_;
   std::bitset<SDL_NUM_SCANCODES> windowKeys_;  // held keys that went to the window, not the screen
+  std::array<std::uint16_t, SDL_NUM_SCANCODES> heldActions_{};  // by key: the actions it holds
+  std::array<int, kActions> keyHolders_{};  // keys holding each action
   Form* shown_ = nullptr;
   const CommandButton* pushed_ = nullptr;
   bool clockStarted_ = false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/backend.h"
+#include "host/sdl/bindings.h"
 
 namespace host::sdl {
 
@@ -27,6 +28,9 @@ struct Settings {
   int musicVolume = 100;          // 0..100
   int effectsVolume = 100;        // 0..100
   Language language = Language::Japanese;
+  bool cleanDrawing = false;      // the program start hands it to the stage engine
+  Bindings bindings = DefaultBindings();
+  bool operator==(const Settings&) const = default;
 };
 
 // Null (with a one-line reason in `error`) when no display can be opened.

@@ -13,6 +13,8 @@ namespace {
 constexpr int kLabelPixels = 27;
 // 9 pt at 96 dpi.
 constexpr int kButtonPixels = 12;
+// 7 pt at 96 dpi.
+constexpr int kSmallButtonPixels = 9;
 
 // The file of an installed font family, asked of fontconfig; "" when that family is not there
 // (fontconfig would otherwise happily offer some other font).
@@ -73,6 +75,7 @@ Fonts::Fonts() {
   gothic_ = OpenFace("IPAGothic", kGothicPaths, kLabelPixels);
   proportional_ = OpenFace("IPAPGothic", kProportionalPaths, kLabelPixels);
   button_ = OpenFace("IPAPGothic", kProportionalPaths, kButtonPixels);
+  smallButton_ = OpenFace("IPAPGothic", kProportionalPaths, kSmallButtonPixels);
   // One face stands in for the other rather than leaving a label blank.
   if (gothic_ == nullptr && proportional_ != nullptr) {
     gothic_ = OpenFace("IPAPGothic", kProportionalPaths, kLabelPixels);
@@ -80,6 +83,7 @@ Fonts::Fonts() {
   if (proportional_ == nullptr && gothic_ != nullptr) {
     proportional_ = OpenFace("IPAGothic", kGothicPaths, kLabelPixels);
     button_ = OpenFace("IPAGothic", kGothicPaths, kButtonPixels);
+    smallButton_ = OpenFace("IPAGothic", kGothicPaths, kSmallButtonPixels);
   }
   FcFini();  // the files are found; fontconfig is not needed again
   if (gothic_ == nullptr) {
@@ -96,6 +100,7 @@ Fonts::~Fonts() {
   if (gothic_ != nullptr) TTF_CloseFont(gothic_);
   if (proportional_ != nullptr) TTF_CloseFont(proportional_);
   if (button_ != nullptr) TTF_CloseFont(button_);
+  if (smallButton_ != nullptr) TTF_CloseFont(smallButton_);
   if (ttfStarted_) TTF_Quit();
 }
 

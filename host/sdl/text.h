@@ -24,11 +24,14 @@ class Fonts {
   }
   // The push button's caption font (9 pt).
   TTF_Font* ButtonFont() const { return button_; }
+  // Smaller (7 pt), for a word of Latin letters too long for the narrow quit button.
+  TTF_Font* SmallButtonFont() const { return smallButton_; }
 
  private:
   TTF_Font* gothic_ = nullptr;
   TTF_Font* proportional_ = nullptr;
   TTF_Font* button_ = nullptr;
+  TTF_Font* smallButton_ = nullptr;
   bool ttfStarted_ = false;
 };
 

@@ -105,6 +105,9 @@ std::vector<Expected> every_picture() {
       {"bos5-1-2", 120, 30},  {"bos5-2-2", 120, 30},  {"all Clear", 440, 78}};
   for (const Expected& e : final_boss) v.push_back({"stage7/" + e.file + ".JPG", e.w, e.h});
   v.push_back({"stage7/barrier.JPG", 60, 60, false});
+  // The pictures with words, with their words in English.
+  v.push_back({"en/stage6/ダルマ.JPG", 120, 120});
+  v.push_back({"en/stage6/ボス６.JPG", 180, 180});
   return v;
 }
 

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Every #include "..." of the game's code names a file of its own layer or of one below it:
-#   host < platform < engine < stages < shell     (and the asset generators use host/checksum.h only)
+#   assets < host < platform < engine < stages < shell
+# where assets is the built-in pictures' header, data with no code below it; the asset generators
+# use host/checksum.h only.
 # A header included up the layers may link (inline code needs no library), so it is checked here.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$root"
 allowed() {
   case $1 in
-    host) echo "host" ;;
-    platform) echo "host platform" ;;
-    engine) echo "host platform engine" ;;
-    stages) echo "host platform engine stages" ;;
+    host) echo "assets host" ;;
+    platform) echo "assets host platform" ;;
+    engine) echo "assets host platform engine" ;;
+    stages) echo "assets host platform engine stages" ;;
     shell) echo "host platform engine stages shell assets" ;;
   esac
 }

@@ -149,7 +149,9 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
   std::string text;
   for (const std::string& line : help.lines) text += line + "\n";
   for (const char* option : {"--help", "--version", "--record FILE", "--replay FILE",
-                             "--fullscreen", "--clean-drawing"}) {
+                             "--fullscreen", "--clean-drawing", "--language ja|en",
+                             "--scale integer|fit", "--no-taskbar", "--music-volume 0..100",
+                             "--effects-volume 0..100", "--print-settings", "bellfire.conf"}) {
     EXPECT_NE(text.find(option), std::string::npos) << option << " missing from:\n" << text;
   }
   const SimResult version = RunProgramOfTheBuild("bellfire", {"--version"});
@@ -158,7 +160,10 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
   EXPECT_EQ(version.lines[0].rfind("bellfire ", 0), 0u) << version.lines[0];
 
   const std::vector<std::vector<std::string>> bad = {
-      {"--bogus"}, {"stray"}, {"--record"}, {"--help=yes"}, {"--record", "a", "--replay", "b"}};
+      {"--bogus"}, {"stray"}, {"--record"}, {"--help=yes"}, {"--record", "a", "--replay", "b"},
+      // Settings given on the command line are checked as they are given.
+      {"--music-volume", "101"}, {"--effects-volume=-1"}, {"--language", "fr"},
+      {"--scale", "2"}, {"--no-taskbar=yes"}, {"--language"}};
   for (const auto& arguments : bad) {
     const SimResult run = RunProgramOfTheBuild("bellfire", arguments);
     EXPECT_EQ(run.status, 2) << arguments[0];

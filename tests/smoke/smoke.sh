@@ -13,8 +13,8 @@ while [ -e /tmp/.X11-unix/X$silent ] || [ -e /tmp/.X$silent-lock ]; do silent=$(
 for case in "" "SDL_VIDEODRIVER=x11" "DISPLAY=:$silent"; do
   # `timeout`: a game that runs on without a window is the fault this catches. The session bus
   # library, asked through the named display, keeps memory to the end (as the display's own do).
-  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $case ASAN_OPTIONS=detect_leaks=0 \
-    timeout 10 "$bin/bellfire" 2>&1 >/dev/null)
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $case XDG_CONFIG_HOME=/nonexistent \
+    ASAN_OPTIONS=detect_leaks=0 timeout 10 "$bin/bellfire" 2>&1 >/dev/null)
   status=$?
   what="without a display${case:+ ($case)}"
   [ "$status" -eq 1 ] || fail "$what the exit status was $status"

@@ -37,7 +37,10 @@ start_game() {
   shift
   # The display's own libraries (some loaded and unloaded by name) keep memory to the end, so the
   # leak check is left to the tests of our own code.
-  ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy setsid "$bin/bellfire" "$@" &
+  # The player's own settings file stays out of the tests: GAME_CONFIG_HOME names the folder the
+  # game looks for bellfire/bellfire.conf in (by default one with none).
+  XDG_CONFIG_HOME=${GAME_CONFIG_HOME:-/nonexistent} ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy \
+    setsid "$bin/bellfire" "$@" &
   game=$!
   wait_for_window "$game"
   sleep 2  # the speed measurement plays one second of sound first

@@ -1,0 +1,42 @@
+#include "host/sdl/texts.h"
+
+#include "assets/builtin_pictures.h"
+
+namespace host::sdl {
+
+namespace {
+
+struct Translation {
+  std::string japanese;
+  std::string english;
+};
+
+// Every Japanese text the game shows outside its pictures.
+const Translation kTranslations[] = {
+    {"終了", "Quit"},  // the quit button
+    {"Direct Soundインターフェースが作成できません。",
+     "The sound device cannot be opened (no Direct Sound interface)."},  // no sound device
+};
+
+}  // namespace
+
+const std::string& InLanguage(const std::string& text, Language language) {
+  if (language != Language::English) return text;
+  for (const Translation& t : kTranslations) {
+    if (t.japanese == text) return t.english;
+  }
+  return text;
+}
+
+void ShowPicturesIn(Language language) {
+  if (language == Language::English) {
+    host::SetPictureStandIn(assets::kTitlePictureJpeg, assets::kEnglishTitlePictureJpeg,
+                            assets::kEnglishTitlePictureJpegSize);
+    host::SetPictureFolderStandIn("en");  // the generator's English pictures
+  } else {
+    host::SetPictureStandIn(assets::kTitlePictureJpeg, nullptr, 0);
+    host::SetPictureFolderStandIn("");
+  }
+}
+
+}  // namespace host::sdl
