@@ -154,6 +154,8 @@ class SdlBackend : public Backend {
       return false;
     }
     sdlStarted_ = true;
+    musicVolume_ = settings.musicVolume;
+    effectsVolume_ = settings.effectsVolume;
     if (!screen_->Open(settings.fullscreen, error)) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     windowless_ = driver != nullptr &&
@@ -362,7 +364,10 @@ class SdlBackend : public Backend {
   // The sound output, opened when first used: looking for a sound device can take a tenth of a
   // second, and by then the title is already on the screen.
   Audio& Sound() {
-    if (audio_ == nullptr) audio_ = std::make_unique<Audio>();
+    if (audio_ == nullptr) {
+      audio_ = std::make_unique<Audio>();
+      audio_->SetVolumes(musicVolume_, effectsVolume_);
+    }
     return *audio_;
   }
 
@@ -376,6 +381,8 @@ class SdlBackend : public Backend {
   bool windowless_ = false;
   std::unique_ptr<Screen> screen_ = std::make_unique<Screen>();
   std::unique_ptr<Audio> audio_;
+  int musicVolume_ = 100;  // the player's, given to the sound output when it opens
+  int effectsVolume_ = 100;
   std::unique_ptr<OwnMessageBox> ownBox_;  // the last one shown, closed
   std::unique_ptr<Controllers> controllers_;
   std::bitset<SDL_NUM_SCANCODES> windowKeys_;  // held keys that went to the window, not the screen
