@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <sched.h>
 #include <fluidsynth.h>
 #include <strings.h>
 
@@ -77,6 +78,19 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>& bytes) {
 }
 
 void IgnoreFluidMessage(int, const char*, void*) {}
+
+// The audio thread must run within a few milliseconds of the sound server asking for more, also
+// when the desktop keeps every core busy: an ordinary thread, even at SDL's best nice level, can
+// then wait 15 ms and more for a core. Where the system allows it (root, or a user given a
+// real-time limit, as Debian's audio group is), it becomes a real-time thread at the lowest
+// priority, below the sound server's own; elsewhere it stays as SDL made it. Its children do not
+// inherit it, and it gives the core back every period (the kernel also keeps a share of every
+// second for ordinary threads).
+void AskForRealTime() {
+  sched_param param{};
+  param.sched_priority = 1;
+  sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &param);
+}
 
 // FluidSynth loads a sound font's samples with OpenMP, on as many threads as the machine has
 // cores: a burst of threads and a third of a second of CPU for what one thread loads in a moment.
@@ -173,6 +187,9 @@ class MidiSynth {
     fluid_settings_setstr(settings_, "player.timing-source", "sample");
     synth_ = new_fluid_synth(settings_);
     if (synth_ == nullptr) return false;
+    // Linear interpolation of the font's samples: a fifth cheaper than the default fourth-order
+    // one, and its error lies 33 dB under the music.
+    fluid_synth_set_interp_method(synth_, -1, FLUID_INTERP_LINEAR);
     return LoadSoundFont();
   }
 
@@ -277,6 +294,14 @@ Audio::~Audio() {
   if (soundLog_ != nullptr) std::fclose(soundLog_);
 }
 
+void Audio::Stamp(const char* what, long buffer) {
+  if (soundLog_ == nullptr) return;
+  timespec wall;
+  clock_gettime(CLOCK_REALTIME, &wall);
+  std::fprintf(soundLog_, "%lld%09ld %s %ld\n", static_cast<long long>(wall.tv_sec), wall.tv_nsec,
+               what, buffer);
+}
+
 void Audio::SetVolumes(int music, int effects) {
   musicVolume_ = std::clamp(music, 0, 100);
   effectsVolume_ = std::clamp(effects, 0, 100);
@@ -305,6 +330,10 @@ void Audio::RenderMidi(void* audio, Uint8* stream, int bytes) {
 
 void Audio::Limit(void* audio, Uint8* stream, int bytes) {
   auto* self = static_cast<Audio*>(audio);
+  if (!self->realTimeAsked_) {
+    AskForRealTime();
+    self->realTimeAsked_ = true;
+  }
   self->limiter_.Process(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
 }
 
@@ -354,6 +383,7 @@ void Audio::Open(const std::string& realPath) {
 }
 
 void Audio::PlayFromStart() {
+  Stamp("music-start", 0);
   if (midiOpen_ != nullptr && synth_ != nullptr) {
     StopMidi();
     synth_->Play(midiOpen_->bytes);
@@ -367,11 +397,13 @@ void Audio::PlayFromStart() {
 }
 
 void Audio::Stop() {
+  if (MusicPlaying()) Stamp("music-stop", 0);
   StopMidi();
   if (music_ != nullptr) Mix_HaltMusic();
 }
 
 void Audio::Close() {
+  if (MusicPlaying()) Stamp("music-stop", 0);
   StopMidi();
   midiOpen_ = nullptr;
   if (music_ == nullptr) return;
@@ -502,12 +534,7 @@ void Audio::PlayEffect(long buffer) {
     channel = effect->channel;
   }
   effect->channel = Mix_PlayChannel(channel, &effect->chunk, 0);
-  if (soundLog_ != nullptr) {
-    timespec wall;
-    clock_gettime(CLOCK_REALTIME, &wall);
-    std::fprintf(soundLog_, "%lld%09ld effect %ld\n", static_cast<long long>(wall.tv_sec),
-                 wall.tv_nsec, buffer);
-  }
+  Stamp("effect", buffer);
 }
 
 void Audio::FreeAllEffects() {

@@ -162,13 +162,17 @@ class Audio : public MusicOutput {
   bool synthStarted_ = false;  // written by the loader, read after joining it
   void AwaitSynth();
   Limiter limiter_{OutputBuffer::kFrequency};  // the audio thread's own (made again on open)
+  bool realTimeAsked_ = false;                 // the audio thread's own
   int musicVolume_ = 100;
   int effectsVolume_ = 100;
   std::atomic<float> musicGain_{1.0f};  // of the synthesiser's output, read by the audio thread
   void ApplyVolumes();
-  // BELLFIRE_SOUND_LOG=FILE: a line "REALTIME_NS effect BUFFER" for every effect played, to
-  // measure how soon it is heard. A plain run writes nothing.
+  // BELLFIRE_SOUND_LOG=FILE: a line "REALTIME_NS WHAT BUFFER" for every effect played
+  // ("effect" and its buffer), and every start and stop of the music ("music-start 0",
+  // "music-stop 0"), to measure how soon a sound is heard and to tell a gap in the sound from a
+  // change of music. A plain run writes nothing.
   std::FILE* soundLog_ = nullptr;
+  void Stamp(const char* what, long buffer);
   std::array<Effect, kMaxEffects> effects_{};
   unsigned long uses_ = 0;
 };

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Counts the gaps in a capture of the game's sound (tests/bench/capture.py makes one).
 
-    tests/bench/dropouts.py CAPTURE.raw [--min-ms 2] [--from S] [--to S]
+    tests/bench/dropouts.py CAPTURE.raw [--min-ms 2] [--from S] [--to S] [--log SOUND.log]
 
 CAPTURE.raw: 16-bit little-endian stereo at 44.1 kHz. A gap is a run of exact digital silence
 (both channels 0) of at least --min-ms, with sound on both sides: the loudest sample within a
 millisecond before and after it is above -42 dBFS, where music or an effect that ends by itself
-fades out first. Runs at the very start or end of the capture are left out. Also prints the
+fades out first. Runs at the very start or end of the capture are left out. With --log (the
+game's BELLFIRE_SOUND_LOG, and CAPTURE.raw.times from capture.py), gaps that begin within 150 ms
+after the game stopped or started its music are counted apart: the music was cut on purpose
+(a change of screen or of piece), not lost on the way. Also prints the
 level of the capture: samples at full scale, the loudest sample, the longest run of equal loud
 samples (a flat top: 2 or more equal samples above -1 dBFS), and the RMS level.
 """
@@ -26,7 +29,25 @@ def main():
     ap.add_argument("--from", dest="start", type=float, default=0.0, help="seconds")
     ap.add_argument("--to", dest="end", type=float, default=None, help="seconds")
     ap.add_argument("--edge", type=int, default=256, help="sound on a side: above this (of 32768)")
+    ap.add_argument("--log", help="the game's sound log: music starts and stops")
     args = ap.parse_args()
+
+    # The frames of the capture at which the game stopped or started its music.
+    changes = []
+    if args.log:
+        arrivals = []
+        with open(args.capture + ".times") as f:
+            for line in f:
+                got, at = line.split()
+                arrivals.append((int(got) // FRAME, int(at)))
+        with open(args.log) as f:
+            for line in f:
+                fields = line.split()
+                if len(fields) >= 2 and fields[1] in ("music-start", "music-stop"):
+                    at = int(fields[0])
+                    arrived = [a for a, t in arrivals if t <= at]
+                    if arrived:
+                        changes.append(arrived[-1] - int(args.start * RATE))
 
     with open(args.capture, "rb") as f:
         data = f.read()
@@ -46,6 +67,7 @@ def main():
     edge_frames = RATE // 1000
     runs = []
     gaps = []
+    cuts = []
     at = 0
     while True:
         hit = data.find(probe, at)
@@ -67,11 +89,16 @@ def main():
         run = (f0, f1 - f0, before, after)
         runs.append(run)
         if before > args.edge and after > args.edge:
-            gaps.append(run)
+            if any(0 <= f0 - c <= RATE * 15 // 100 for c in changes):
+                cuts.append(run)
+            else:
+                gaps.append(run)
 
     seconds = frames / RATE
     print(f"capture: {seconds:.1f} s ({args.capture}, from {args.start:.1f} s)")
     print(f"runs of exact silence of {args.min_ms:g} ms or more inside the capture: {len(runs)}")
+    if args.log:
+        print(f"silences where the game stopped or changed its music: {len(cuts)}")
     print(f"gaps (sound above {args.edge} on both sides): {len(gaps)}")
     for f0, n, before, after in gaps[:40]:
         print(f"  at {args.start + f0 / RATE:9.3f} s: {1000 * n / RATE:6.2f} ms ({n} frames), "

@@ -6,13 +6,16 @@ in a capture of the sound.
 
 CAPTURE.raw and CAPTURE.raw.times come from capture.py; SOUND.log from the game run with
 BELLFIRE_SOUND_LOG=SOUND.log (lines "REALTIME_NS effect BUFFER"). The capture is placed on the wall
-clock by its arrival times (the earliest arrival of each block bounds when it was played). Only
-plays that come in silence can be timed, so play the stage with the music off: a play counts
+clock by its arrival times: a sound was played by the server at the latest when the block holding
+its onset arrived, so the times given are upper bounds (add the server's sink latency for when it
+would leave a sound card: `pacmd list-sinks`). Only plays that come in silence can be timed, so play the stage with the music off: a play counts
 when the capture was silent (every sample at most --threshold) from 20 ms before it to the onset,
-the first louder sample, and the onset comes within 300 ms.
+the first louder sample, the onset comes within 300 ms, and no other effect was played 300 ms
+before it or 100 ms after it.
 """
 import argparse
 import array
+import bisect
 import sys
 
 RATE = 44100
@@ -25,15 +28,19 @@ def main():
     ap.add_argument("--threshold", type=int, default=64)
     args = ap.parse_args()
 
-    origin = None  # wall clock (ns) of the capture's first frame
+    # (frames arrived so far, wall clock ns) of each block: a frame was played by the server at
+    # the latest when the first block holding it arrived.
+    arrivals = []
     with open(args.capture + ".times") as f:
         for line in f:
             got, at = line.split()
-            frame_time = int(at) - int(got) // 4 * 1_000_000_000 // RATE
-            origin = frame_time if origin is None else min(origin, frame_time)
-    if origin is None:
+            arrivals.append((int(got) // 4, int(at)))
+    if not arrivals:
         print("effect_latency: the capture is empty", file=sys.stderr)
         return 1
+    # Where each play falls in the capture: the last frame that had arrived by then.
+    arrived_at = [a for a, _ in arrivals]
+    times = [t for _, t in arrivals]
     samples = array.array("h")
     with open(args.capture, "rb") as f:
         data = f.read()
@@ -56,16 +63,29 @@ def main():
             if len(fields) >= 2 and fields[1] == "effect":
                 plays.append(int(fields[0]))
     latencies = []
-    for at in plays:
-        frame = (at - origin) * RATE // 1_000_000_000
+    k = 0
+    plays.sort()
+    for n, at in enumerate(plays):
+        # Alone: no other play 300 ms before it (whose sound could still be coming) or 100 ms after.
+        if (n > 0 and at - plays[n - 1] < 300_000_000) or \
+                (n + 1 < len(plays) and plays[n + 1] - at < 100_000_000):
+            continue
+        while k < len(times) and times[k] <= at:
+            k += 1
+        if k == 0 or k >= len(times):
+            continue
+        frame = arrived_at[k - 1]  # every frame after this one was played after the play call
         quiet_from = frame - RATE // 50
         if quiet_from < 0 or frame >= frames:
             continue
         onset = loud.find(1, quiet_from, min(frames, frame + RATE * 3 // 10))
-        if onset < 0 or onset < frame:
+        if onset < 0 or onset <= frame:
             continue
-        latencies.append((onset - frame) * 1000.0 / RATE)
-    print(f"effects played: {len(plays)}; timed (played in silence): {len(latencies)}")
+        j = bisect.bisect_left(arrived_at, onset + 1)  # the first block that brought the onset
+        if j >= len(times):
+            continue
+        latencies.append((times[j] - at) / 1e6)
+    print(f"effects played: {len(plays)}; timed (played alone, in silence): {len(latencies)}")
     if latencies:
         latencies.sort()
         n = len(latencies)

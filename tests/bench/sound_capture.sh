@@ -33,5 +33,6 @@ trap - EXIT
 origin=$(awk '{ t = $2 - int($1 / 4) * 1e9 / 44100; if (NR == 1 || t < o) o = t } END { printf "%.0f", o }' \
   "$out/capture.raw.times")
 from=$(awk -v o="$origin" '$2 == "Form2" { printf "%.3f", ($1 - o) / 1e9; exit }' "$out/frames.log")
-python3 "$here/dropouts.py" "$out/capture.raw" --from "${from:-0}" | tee "$out/dropouts.txt"
+python3 "$here/dropouts.py" "$out/capture.raw" --from "${from:-0}" --log "$out/sound.log" |
+  tee "$out/dropouts.txt"
 python3 "$here/effect_latency.py" "$out/capture.raw" "$out/sound.log" | tee "$out/latency.txt"
