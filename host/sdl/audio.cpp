@@ -334,7 +334,8 @@ void Audio::Limit(void* audio, Uint8* stream, int bytes) {
     AskForRealTime();
     self->realTimeAsked_ = true;
   }
-  self->limiter_.Process(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+  self->limiter_.Process(reinterpret_cast<float*>(stream),
+                         bytes / static_cast<int>(2 * sizeof(float)));
 }
 
 void Audio::StopMidi() {

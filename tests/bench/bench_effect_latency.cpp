@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
   if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
     unsigned char block[16384];
     std::size_t n = 0;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) image.insert(image.end(), block, block + n);
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) {
+      image.insert(image.end(), block, block + n);
+    }
     std::fclose(f);
   }
   host::WavSound sound;

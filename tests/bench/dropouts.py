@@ -16,6 +16,7 @@ samples (a flat top: 2 or more equal samples above -1 dBFS), and the RMS level.
 import argparse
 import array
 import math
+import os
 import sys
 
 RATE = 44100
@@ -34,6 +35,9 @@ def main():
 
     # The frames of the capture at which the game stopped or started its music.
     changes = []
+    if args.log and not os.path.exists(args.log):
+        print(f"dropouts: no sound log ({args.log}): music changes are not told apart", file=sys.stderr)
+        args.log = None
     if args.log:
         arrivals = []
         with open(args.capture + ".times") as f:
@@ -122,8 +126,10 @@ def main():
             prev = s
     energy = sum(s * s for s in samples) / max(1, len(samples))
     rms = 10 * math.log10(energy / 32768.0 ** 2) if energy > 0 else float("-inf")
-    print(f"samples at full scale: {full}; loudest {peak} ({20 * math.log10(max(peak, 1) / 32768):.2f} dBFS); "
-          f"longest flat run above -1 dBFS: {longest if longest > 1 else 0} samples; RMS {rms:.1f} dBFS")
+    loudest_db = 20 * math.log10(max(peak, 1) / 32768)
+    flat = longest if longest > 1 else 0
+    print(f"samples at full scale: {full}; loudest {peak} ({loudest_db:.2f} dBFS); "
+          f"longest flat run above -1 dBFS: {flat} samples; RMS {rms:.1f} dBFS")
     return 0
 
 

@@ -4,14 +4,14 @@ in a capture of the sound.
 
     tests/bench/effect_latency.py CAPTURE.raw SOUND.log [--threshold 64]
 
-CAPTURE.raw and CAPTURE.raw.times come from capture.py; SOUND.log from the game run with
-BELLFIRE_SOUND_LOG=SOUND.log (lines "REALTIME_NS effect BUFFER"). The capture is placed on the wall
-clock by its arrival times: a sound was played by the server at the latest when the block holding
-its onset arrived, so the times given are upper bounds (add the server's sink latency for when it
-would leave a sound card: `pacmd list-sinks`). Only plays that come in silence can be timed, so play the stage with the music off: a play counts
-when the capture was silent (every sample at most --threshold) from 20 ms before it to the onset,
-the first louder sample, the onset comes within 300 ms, and no other effect was played 300 ms
-before it or 100 ms after it.
+CAPTURE.raw and CAPTURE.raw.times come from capture.py; SOUND.log from the game (or
+bench_effect_latency) run with BELLFIRE_SOUND_LOG=SOUND.log (lines "REALTIME_NS effect BUFFER").
+The capture is placed on the wall clock by its arrival times: a sound was played by the server at
+the latest when the block holding its onset arrived, so the times given are upper bounds (add the
+server's sink latency for when it would leave a sound card: `pacmd list-sinks`). Only plays that
+come alone in silence can be timed: a play counts when the capture was silent (every sample at
+most --threshold) from 20 ms before it to the onset, the first louder sample, the onset comes
+within 300 ms, and no other effect was played 300 ms before it or 100 ms after it.
 """
 import argparse
 import array

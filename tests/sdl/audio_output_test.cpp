@@ -78,7 +78,8 @@ struct LoudCase {
 std::vector<LoudCase> LoudCases() {
   std::vector<LoudCase> cases;
   // Music at a steady level with a burst three times full scale (many effects at once).
-  cases.push_back({"burst", Sine(1.0, 440, [](double t) { return t > 0.3 && t < 0.31 ? 3.0 : 0.5; })});
+  cases.push_back(
+      {"burst", Sine(1.0, 440, [](double t) { return t > 0.3 && t < 0.31 ? 3.0 : 0.5; })});
   // Low notes held above full scale: long, slow peaks.
   cases.push_back({"loud bass", Sine(1.0, 55, [](double t) { return t < 0.5 ? 1.6 : 0.2; })});
   // Rising far beyond full scale.
@@ -99,7 +100,7 @@ TEST(Limiter, PeaksStayUnderTheCeilingWithoutFlatTopsOrSteps) {
     float loudest = 0;
     for (float s : out) loudest = std::max(loudest, std::fabs(s));
     EXPECT_LE(loudest, Limiter::kCeiling);
-    EXPECT_GT(loudest, 0.9f * Limiter::kCeiling) << "the peaks are brought to the ceiling, not far below";
+    EXPECT_GT(loudest, 0.9f * Limiter::kCeiling) << "the peaks reach the ceiling, not far below";
 
     // No run of equal samples at the top (a hard limiter flattens every peak above the ceiling).
     int longest = 1;
@@ -199,7 +200,9 @@ class DiskOutput : public ::testing::Test {
     if (f == nullptr) return out;
     float block[4096];
     std::size_t n = 0;
-    while ((n = std::fread(block, sizeof(float), 4096, f)) > 0) out.insert(out.end(), block, block + n);
+    while ((n = std::fread(block, sizeof(float), 4096, f)) > 0) {
+      out.insert(out.end(), block, block + n);
+    }
     std::fclose(f);
     return out;
   }
