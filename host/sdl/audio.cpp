@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <sched.h>
 #include <fluidsynth.h>
 #include <strings.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 #include "host/read_file.h"
@@ -18,9 +20,6 @@
 namespace host::sdl {
 
 namespace {
-
-constexpr int kFrequency = 44100;
-constexpr int kChunkFrames = 512;  // about 12 ms: a missile is heard as it leaves the ship
 
 // On a machine without a sound card the ALSA library prints a screenful of complaints while SDL
 // looks for a device. Not finding one is normal here (the game then runs silent), so they are
@@ -40,9 +39,15 @@ void SilenceAlsa() {
 // The mix is made in floating point, so that music and effects can sum above full scale before
 // the limiter brings the peaks back under it.
 bool OpenMixer() {
+  // The sound server's queue: SDL asks PulseAudio (and PipeWire's stand-in for it) to keep only
+  // one period queued, which any delay of the audio thread on a busy desktop empties into a gap.
+  // The sound library takes its target from the environment; a player's own setting stays.
+  char latency[16];
+  std::snprintf(latency, sizeof latency, "%d", OutputBuffer::kLatencyMs);
+  setenv("PULSE_LATENCY_MSEC", latency, 0);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  if (Mix_OpenAudioDevice(kFrequency, AUDIO_F32SYS, 2, kChunkFrames, nullptr,
-                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) == 0) {
+  if (Mix_OpenAudioDevice(OutputBuffer::kFrequency, AUDIO_F32SYS, 2, OutputBuffer::kPeriodFrames,
+                          nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) == 0) {
     return true;
   }
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -52,9 +57,10 @@ bool OpenMixer() {
 // The synthesiser's output level: the stage music at about -15 dBFS RMS (its drum hits peak
 // near full scale, the limiter takes them).
 constexpr double kMusicGain = 1.3;
-// The limiter: peaks of the mix are held below this, and the gain recovers within about 0.2 s.
-constexpr float kCeiling = 0.95f;
-constexpr float kRecoveryPerFrame = 1.0f / (0.2f * kFrequency);
+// After a peak the limiter's gain goes back up with this time constant, and at least as fast as
+// from nothing to full in kFullReleaseSeconds (the last of the way is then not drawn out).
+constexpr float kReleaseSeconds = 0.1f;
+constexpr float kFullReleaseSeconds = 0.4f;
 
 bool IsMidi(const std::string& path) {
   const std::size_t n = path.size();
@@ -68,14 +74,100 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>& bytes) {
 
 void IgnoreFluidMessage(int, const char*, void*) {}
 
+// The audio thread must run within a few milliseconds of the sound server asking for more, also
+// when the desktop keeps every core busy: an ordinary thread, even at SDL's best nice level, can
+// then wait 15 ms and more for a core. Where the system allows it (root, or a user given a
+// real-time limit, as Debian's audio group is), it becomes a real-time thread at the lowest
+// priority, below the sound server's own; elsewhere it stays as SDL made it. Its children do not
+// inherit it, and it gives the core back every period (the kernel also keeps a share of every
+// second for ordinary threads).
+void AskForRealTime() {
+  sched_param param{};
+  param.sched_priority = 1;
+  sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &param);
+}
+
+// FluidSynth loads a sound font's samples with OpenMP, on as many threads as the machine has
+// cores: a burst of threads and a third of a second of CPU for what one thread loads in a moment.
+// This asks for one thread, for the calling thread's loads. OpenMP is there only through
+// FluidSynth, so its routine is looked up by name.
+void OneOpenMpThread() {
+  using SetThreads = void (*)(int);
+  auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+  if (set != nullptr) set(1);
+}
+
 }  // namespace
 
 // A General MIDI synthesiser rendering into the mixer's music hook, only while a piece plays.
 // No reverb or chorus, and 32 voices: the sound font's long release tails would otherwise keep
 // 60 to 130 voices sounding (the quietest, released ones give way first).
+Limiter::Limiter(int frequency) {
+  const float rate = static_cast<float>(frequency > 0 ? frequency : 44100);
+  release_ = 1.0f - std::exp(-1.0f / (kReleaseSeconds * rate));
+  minimumRelease_ = std::max<std::int64_t>(
+      1, static_cast<std::int64_t>(static_cast<float>(kUnity) / (kFullReleaseSeconds * rate)));
+  smooth_.fill(kUnity);
+  smoothSum_ = kUnity * kLookAhead;
+}
+
+void Limiter::Process(float* samples, int frames) {
+  static_assert((kLookAhead & (kLookAhead - 1)) == 0, "the look-ahead is a power of two");
+  for (int i = 0; i < frames; ++i, ++frame_) {
+    float& left = samples[2 * i];
+    float& right = samples[2 * i + 1];
+    const float peak = std::max(std::fabs(left), std::fabs(right));
+    // The gain that brings this frame to the ceiling, rounded down.
+    std::int64_t need = kUnity;
+    if (peak > kCeiling) {
+      need = static_cast<std::int64_t>(static_cast<double>(kCeiling) / peak *
+                                       static_cast<double>(kUnity));
+    }
+    // The least gain any frame of the window (this one and the kLookAhead before it) needs.
+    if (holdCount_ > 0 && holdFrame_[holdFront_] < frame_ - kLookAhead) {
+      holdFront_ = holdFront_ + 1 == kWindow ? 0 : holdFront_ + 1;
+      --holdCount_;
+    }
+    while (holdCount_ > 0) {
+      const int back = (holdFront_ + holdCount_ - 1) % kWindow;
+      if (holdGain_[back] < need) break;
+      --holdCount_;
+    }
+    const int slot = (holdFront_ + holdCount_) % kWindow;
+    holdGain_[slot] = need;
+    holdFrame_[slot] = frame_;
+    ++holdCount_;
+    const std::int64_t hold = holdGain_[holdFront_];
+    // Down at once to it, back up slowly.
+    if (hold <= envelope_) {
+      envelope_ = hold;
+    } else {
+      const auto step = static_cast<std::int64_t>(static_cast<float>(hold - envelope_) * release_);
+      envelope_ = std::min(hold, envelope_ + std::max(step, minimumRelease_));
+    }
+    // The mean of the last kLookAhead envelopes: each of them is at most what the frame leaving
+    // the delay now needs, so their mean is too, and a drop of the gain becomes a ramp.
+    const int at = static_cast<int>(frame_ & (kLookAhead - 1));
+    smoothSum_ += envelope_ - smooth_[at];
+    smooth_[at] = envelope_;
+    const float gain = smoothSum_ == kUnity * kLookAhead
+                           ? 1.0f
+                           : static_cast<float>(static_cast<double>(smoothSum_) /
+                                                static_cast<double>(kUnity * kLookAhead));
+    const float outLeft = delay_[2 * at];
+    const float outRight = delay_[2 * at + 1];
+    delay_[2 * at] = left;
+    delay_[2 * at + 1] = right;
+    // The clamp only catches the rounding of the last bit.
+    left = std::clamp(outLeft * gain, -kCeiling, kCeiling);
+    right = std::clamp(outRight * gain, -kCeiling, kCeiling);
+  }
+}
+
 class MidiSynth {
  public:
   bool Start(int frequency) {
+    OneOpenMpThread();
     fluid_set_log_function(FLUID_WARN, IgnoreFluidMessage, nullptr);
     fluid_set_log_function(FLUID_INFO, IgnoreFluidMessage, nullptr);
     fluid_set_log_function(FLUID_DBG, IgnoreFluidMessage, nullptr);
@@ -90,6 +182,9 @@ class MidiSynth {
     fluid_settings_setstr(settings_, "player.timing-source", "sample");
     synth_ = new_fluid_synth(settings_);
     if (synth_ == nullptr) return false;
+    // Linear interpolation of the font's samples: a fifth cheaper than the default fourth-order
+    // one, and its error lies 33 dB under the music.
+    fluid_synth_set_interp_method(synth_, -1, FLUID_INTERP_LINEAR);
     return LoadSoundFont();
   }
 
@@ -161,7 +256,13 @@ Audio::Audio() {
   mixerOpen_ = true;
   Mix_QuerySpec(&frequency_, &format_, &channels_);
   Mix_AllocateChannels(kChannels);
+  ApplyVolumes();
+  limiter_ = Limiter(frequency_);
   Mix_SetPostMix(Limit, this);
+  if (const char* path = std::getenv("BELLFIRE_SOUND_LOG"); path != nullptr && *path != '\0') {
+    soundLog_ = std::fopen(path, "w");
+    if (soundLog_ != nullptr) setvbuf(soundLog_, nullptr, _IOLBF, 0);
+  }
   synth_ = std::make_unique<MidiSynth>();
   synthLoader_ = std::thread([this] { synthStarted_ = synth_->Start(frequency_); });
 }
@@ -185,6 +286,28 @@ Audio::~Audio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   synth_.reset();
+  if (soundLog_ != nullptr) std::fclose(soundLog_);
+}
+
+void Audio::Stamp(const char* what, long buffer) {
+  if (soundLog_ == nullptr) return;
+  timespec wall;
+  clock_gettime(CLOCK_REALTIME, &wall);
+  std::fprintf(soundLog_, "%lld%09ld %s %ld\n", static_cast<long long>(wall.tv_sec), wall.tv_nsec,
+               what, buffer);
+}
+
+void Audio::SetVolumes(int music, int effects) {
+  musicVolume_ = std::clamp(music, 0, 100);
+  effectsVolume_ = std::clamp(effects, 0, 100);
+  ApplyVolumes();
+}
+
+void Audio::ApplyVolumes() {
+  musicGain_.store(static_cast<float>(musicVolume_) / 100.0f);
+  if (!mixerOpen_) return;
+  Mix_VolumeMusic(musicVolume_ * MIX_MAX_VOLUME / 100);
+  Mix_Volume(-1, effectsVolume_ * MIX_MAX_VOLUME / 100);
 }
 
 bool Audio::MusicPlaying() const { return midiPlaying_ || Mix_PlayingMusic() != 0; }
@@ -193,30 +316,23 @@ void Audio::RenderMidi(void* audio, Uint8* stream, int bytes) {
   auto* self = static_cast<Audio*>(audio);
   // Paused: the mixer's silence, and the piece goes on from here later.
   if (self->midiPaused_.load(std::memory_order_relaxed)) return;
-  self->synth_->Render(reinterpret_cast<float*>(stream),
-                       bytes / static_cast<int>(2 * sizeof(float)));
+  auto* samples = reinterpret_cast<float*>(stream);
+  const int frames = bytes / static_cast<int>(2 * sizeof(float));
+  self->synth_->Render(samples, frames);
+  const float gain = self->musicGain_.load(std::memory_order_relaxed);
+  if (gain != 1.0f) {
+    for (int i = 0; i < 2 * frames; ++i) samples[i] *= gain;
+  }
 }
 
 void Audio::Limit(void* audio, Uint8* stream, int bytes) {
   auto* self = static_cast<Audio*>(audio);
-  auto* samples = reinterpret_cast<float*>(stream);
-  const int frames = bytes / static_cast<int>(2 * sizeof(float));
-  float gain = self->limiterGain_;
-  for (int i = 0; i < frames; ++i) {
-    float& left = samples[2 * i];
-    float& right = samples[2 * i + 1];
-    const float peak = std::max(std::fabs(left), std::fabs(right));
-    // Down at once to what keeps this frame under the ceiling, back up slowly.
-    if (peak * gain > kCeiling) {
-      gain = kCeiling / peak;
-    } else {
-      gain = std::min(1.0f, gain + kRecoveryPerFrame);
-      if (peak * gain > kCeiling) gain = kCeiling / peak;
-    }
-    left *= gain;
-    right *= gain;
+  if (!self->realTimeAsked_) {
+    AskForRealTime();
+    self->realTimeAsked_ = true;
   }
-  self->limiterGain_ = gain;
+  self->limiter_.Process(reinterpret_cast<float*>(stream),
+                         bytes / static_cast<int>(2 * sizeof(float)));
 }
 
 void Audio::Pause() {
@@ -279,6 +395,7 @@ void Audio::Open(const std::string& realPath) {
 }
 
 void Audio::PlayFromStart() {
+  Stamp("music-start", 0);
   if (midiOpen_ != nullptr && synth_ != nullptr) {
     StopMidi();
     synth_->Play(midiOpen_->bytes);
@@ -292,11 +409,13 @@ void Audio::PlayFromStart() {
 }
 
 void Audio::Stop() {
+  if (MusicPlaying()) Stamp("music-stop", 0);
   StopMidi();
   if (music_ != nullptr) Mix_HaltMusic();
 }
 
 void Audio::Close() {
+  if (MusicPlaying()) Stamp("music-stop", 0);
   StopMidi();
   midiOpen_ = nullptr;
   if (music_ == nullptr) return;
@@ -427,6 +546,7 @@ void Audio::PlayEffect(long buffer) {
     channel = effect->channel;
   }
   effect->channel = Mix_PlayChannel(channel, &effect->chunk, 0);
+  Stamp("effect", buffer);
 }
 
 void Audio::FreeAllEffects() {

@@ -7,6 +7,8 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +19,53 @@
 namespace host::sdl {
 
 class MidiSynth;
+
+// How the sound reaches the sound server. The mixer renders a period at a time; the server is
+// asked to keep about kLatencyMs queued, so that the mixer may be held up by a busy desktop for
+// the rest of that time (about 18 ms) without a gap, while an effect is heard within kLatencyMs
+// of its play.
+struct OutputBuffer {
+  static constexpr int kFrequency = 44100;
+  static constexpr int kPeriodFrames = 512;  // 11.6 ms
+  static constexpr int kLatencyMs = 30;
+};
+
+// Holds the peaks of a stereo stream under a ceiling without clipping them. It looks a short way
+// ahead (the stream comes out that much later), brings the gain down smoothly over that time
+// before a peak, so that the peak itself just reaches the ceiling, and lets it back up slowly
+// afterwards. Both channels share one gain. A stream that stays under the ceiling passes
+// unchanged, only delayed.
+class Limiter {
+ public:
+  static constexpr float kCeiling = 0.95f;  // -0.45 dBFS
+  static constexpr int kLookAhead = 64;     // frames: 1.5 ms at 44.1 kHz
+
+  explicit Limiter(int frequency);
+  // Interleaved stereo, in place.
+  void Process(float* samples, int frames);
+
+ private:
+  static constexpr int kWindow = kLookAhead + 1;
+  // Gains in fixed point, so that the running sum of the smoothing window never drifts: a gain
+  // back at 1 is exactly 1 again.
+  static constexpr std::int64_t kUnity = std::int64_t{1} << 30;
+
+  float release_ = 0;  // share of the way back up to the wanted gain, per frame...
+  std::int64_t minimumRelease_ = 1;  // ...but at least this much
+  // The input, kLookAhead frames of it, waiting to come out.
+  std::array<float, 2 * kLookAhead> delay_{};
+  // The gains each frame of the window needs, as a queue of increasing gains (oldest first):
+  // the front is the least of them.
+  std::array<std::int64_t, kWindow> holdGain_{};
+  std::array<std::int64_t, kWindow> holdFrame_{};
+  int holdFront_ = 0;
+  int holdCount_ = 0;
+  std::int64_t envelope_ = kUnity;
+  // The last kLookAhead envelope values and their sum.
+  std::array<std::int64_t, kLookAhead> smooth_{};
+  std::int64_t smoothSum_ = 0;
+  std::int64_t frame_ = 0;
+};
 
 class Audio : public MusicOutput {
  public:
@@ -36,6 +85,9 @@ class Audio : public MusicOutput {
 
   // True when a real sound device is open.
   bool HasDevice() const { return hasDevice_; }
+  // The player's volumes, 0..100 (a share of the full loudness); 100 and 100 are the game's own
+  // levels. Music covers whatever plays behind the MCI service.
+  void SetVolumes(int music, int effects);
   // True while a piece plays (WAV through the mixer's music, MIDI through the synthesiser).
   bool MusicPlaying() const;
 
@@ -114,8 +166,19 @@ class Audio : public MusicOutput {
   std::thread synthLoader_;
   bool synthStarted_ = false;  // written by the loader, read after joining it
   void AwaitSynth();
-  float limiterGain_ = 1.0f;  // the audio thread's own
   std::atomic<bool> midiPaused_{false};  // the MIDI piece renders nothing and stays where it is
+  Limiter limiter_{OutputBuffer::kFrequency};  // the audio thread's own (made again on open)
+  bool realTimeAsked_ = false;                 // the audio thread's own
+  int musicVolume_ = 100;
+  int effectsVolume_ = 100;
+  std::atomic<float> musicGain_{1.0f};  // of the synthesiser's output, read by the audio thread
+  void ApplyVolumes();
+  // BELLFIRE_SOUND_LOG=FILE: a line "REALTIME_NS WHAT BUFFER" for every effect played
+  // ("effect" and its buffer), and every start and stop of the music ("music-start 0",
+  // "music-stop 0"), to measure how soon a sound is heard and to tell a gap in the sound from a
+  // change of music. A plain run writes nothing.
+  std::FILE* soundLog_ = nullptr;
+  void Stamp(const char* what, long buffer);
   std::array<Effect, kMaxEffects> effects_{};
   unsigned long uses_ = 0;
 };

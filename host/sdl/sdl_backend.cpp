@@ -563,7 +563,10 @@ class SdlBackend : public Backend {
   // The sound output, opened when first used: looking for a sound device can take a tenth of a
   // second, and by then the title is already on the screen.
   Audio& Sound() {
-    if (audio_ == nullptr) audio_ = std::make_unique<Audio>();
+    if (audio_ == nullptr) {
+      audio_ = std::make_unique<Audio>();
+      audio_->SetVolumes(settings_.musicVolume, settings_.effectsVolume);
+    }
     return *audio_;
   }
 

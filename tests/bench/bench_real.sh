@@ -12,6 +12,7 @@
 #   --seconds  how long the stage is played (default 20)
 #   --keys     the key script: lines "SECONDS down|up KEY" (xdotool key names), times from the
 #              start of play (default tests/bench/stage1.keys, repeated to fill the time)
+#   --music-off  choose BGM OFF on the title before starting (effects alone)
 #
 # Sound: the game uses whatever sound server the environment offers (PULSE_SERVER, a running
 # PulseAudio...). Without one it shows its no-sound warning, which the script closes with Enter.
@@ -23,6 +24,7 @@ display=""
 load=0
 seconds=20
 keys=$here/stage1.keys
+music=on
 while [ $# -gt 0 ]; do
   case "$1" in
     --bin) bin=$2; shift 2 ;;
@@ -30,7 +32,8 @@ while [ $# -gt 0 ]; do
     --load) load=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
     --keys) keys=$2; shift 2 ;;
-    *) echo "usage: $0 [--bin DIR] [--display :N] [--load N] [--seconds S] [--keys FILE]" >&2
+    --music-off) music=off; shift ;;
+    *) echo "usage: $0 [--bin DIR] [--display :N] [--load N] [--seconds S] [--keys FILE] [--music-off]" >&2
        exit 2 ;;
   esac
 done
@@ -107,6 +110,9 @@ title_threads=$(ls /proc/"$game"/task | wc -l)
 
 xdotool mousemove --window "$window" 300 200
 xdotool windowfocus --sync "$window" 2>/dev/null || true
+if [ "$music" = off ]; then
+  xdotool keydown --window "$window" Down; sleep 0.1; xdotool keyup --window "$window" Down; sleep 0.1
+fi
 xdotool keydown --window "$window" space; sleep 0.1; xdotool keyup --window "$window" space
 sound=yes
 for _ in $(seq 20); do
