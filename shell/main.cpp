@@ -19,6 +19,7 @@ struct Settings {
   bool version = false;
   bool fullscreen = false;
   bool cleanDrawing = false;
+  std::string scale;
   std::string record;
   std::string replay;
 };
@@ -37,6 +38,8 @@ constexpr OptionSpec kOptions[] = {
      &Settings::fullscreen, nullptr},
     {"--clean-drawing", nullptr, "draw sprites whole, never cut by another object's black box",
      &Settings::cleanDrawing, nullptr},
+    {"--scale", "integer|fit", "whole-factor (crisp) or fitted (fills the screen) scaling",
+     nullptr, &Settings::scale},
     {"--record", "FILE", "write the game to FILE as it is played", nullptr, &Settings::record},
     {"--replay", "FILE", "play the game recorded in FILE back (the keys are ignored)", nullptr,
      &Settings::replay},
@@ -89,6 +92,9 @@ Settings ParseOptions(int argc, char** argv) {
     if (value.empty()) BadOption(arg + " needs a " + spec->value);
     settings.*(spec->text) = value;
   }
+  if (!settings.scale.empty() && settings.scale != "integer" && settings.scale != "fit") {
+    BadOption("--scale takes integer or fit, not " + settings.scale);
+  }
   if (!settings.record.empty() && !settings.replay.empty()) {
     BadOption("--record and --replay cannot be used together");
   }
@@ -132,6 +138,9 @@ int main(int argc, char** argv) {
   host::sdl::Settings window;
   // --fullscreen: starts in fullscreen (F11 and Alt+Enter switch).
   window.fullscreen = settings.fullscreen;
+  // --scale: whole factors (the default) or the picture fitted to the window.
+  if (settings.scale == "fit") window.scale = host::sdl::Scale::Fit;
+  if (settings.scale == "integer") window.scale = host::sdl::Scale::Integer;
   std::unique_ptr<host::Backend> backend = host::sdl::CreateBackend(error, window);
   if (!backend) {
     std::fprintf(stderr, "bellfire: %s\n", error.c_str());

@@ -28,6 +28,7 @@ void Picture::Resize(int width, int height, Colour fill) {
   width_ = w;
   height_ = h;
   stamp_ = NextStamp();
+  drawn_ = false;
 }
 
 void Picture::BitBlt(const Picture& source, int x, int y) {
@@ -38,7 +39,7 @@ void Picture::BitBlt(const Picture& source, int x, int y) {
   const long long bottom =
       std::min<long long>(height_, static_cast<long long>(y) + source.height_);
   if (left >= right || top >= bottom) return;
-  stamp_ = NextStamp();
+  drawn_ = true;
   for (long long row = top; row < bottom; ++row) {
     const Colour* from = source.Row(static_cast<int>(row - y)) + (left - x);
     std::copy(from, from + (right - left), RawRow(static_cast<int>(row)) + left);

@@ -155,6 +155,7 @@ class SdlBackend : public Backend {
     }
     sdlStarted_ = true;
     if (!screen_->Open(settings.fullscreen, error)) return false;
+    screen_->SetScaling(settings.scale);
     const char* driver = SDL_GetCurrentVideoDriver();
     windowless_ = driver != nullptr &&
                   (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
