@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace host::sdl {
 
@@ -249,18 +250,62 @@ bool Screen::Present(const Form* form) {
   return shown;
 }
 
+const PictureBox* Screen::Backdrop(const Form* form) {
+  if (form == nullptr || form->ControlCount() == 0) return nullptr;
+  const Form::Entry& first = form->ControlAt(0);
+  if (first.kind != Form::Kind::PictureBox || first.container != nullptr) return nullptr;
+  const auto& box = static_cast<const PictureBox&>(*first.control);
+  if (!box.Visible || box.Width <= 0 || box.Height <= 0 || box.Width > box.Image.Width() ||
+      box.Height > box.Image.Height()) {
+    return nullptr;
+  }
+  return &box;
+}
+
 int Screen::ComposeChanges(const Form* form, const SDL_Rect& area, SDL_Surface* surface) {
   const bool direct = surface != nullptr && fit_.Whole();
   const std::size_t bytes = static_cast<std::size_t>(area.w) * sizeof(Colour);
+  // Rows where the backdrop reaches across the whole area and no other control lies on it are the
+  // backdrop's own rows: they are compared and sent straight from its picture, composed nowhere.
+  const PictureBox* backdrop = Backdrop(form);
+  int plainTop = 0, plainBottom = 0;
+  if (backdrop != nullptr && backdrop->Left <= area.x &&
+      backdrop->Left + backdrop->Width >= area.x + area.w) {
+    plainTop = backdrop->Top;
+    plainBottom = backdrop->Top + backdrop->Height;
+  }
+  int overlays = 0;
+  std::array<std::pair<int, int>, Form::kMaxControls> over{};  // rows [first, second) drawn over
+  for (int i = 1; plainBottom > plainTop && i < form->ControlCount(); ++i) {
+    const Form::Entry& entry = form->ControlAt(i);
+    if (!entry.control->Visible) continue;
+    const Placement p = Locate(entry);
+    const SDL_Rect r = Intersect(Intersect(p.rect, p.clip), area);
+    if (r.w > 0 && r.h > 0) over[overlays++] = {r.y, r.y + r.h};
+  }
+  // (Whatever the host shows over the game is drawn over the rows it covers: those rows join
+  // `over`, and the band that holds them is composed, then drawn over, before it is compared.)
+  const auto plain = [&](int top, int bottom) {
+    if (top < plainTop || bottom > plainBottom) return false;
+    for (int i = 0; i < overlays; ++i) {
+      if (over[i].first < bottom && over[i].second > top) return false;
+    }
+    return true;
+  };
+
   int count = 0;
   bool open = false;
   for (int top = area.y; top < area.y + area.h; top += kBandRows) {
     const SDL_Rect band{area.x, top, area.w, std::min(kBandRows, area.y + area.h - top)};
-    bandTop_ = top;
-    Compose(form, band);
-    // (Whatever the host shows over the game goes here: drawn into the band, clipped to it.)
+    const bool straight = plain(band.y, band.y + band.h);
+    if (!straight) {
+      bandTop_ = top;
+      Compose(form, band);
+    }
     for (int y = band.y; y < band.y + band.h; ++y) {
-      const Colour* composed = Target(y) + area.x;
+      const Colour* composed =
+          straight ? backdrop->Image.Row(y - backdrop->Top) + (area.x - backdrop->Left)
+                   : Target(y) + area.x;
       Colour* shown = shown_.Row(y) + area.x;
       if (!showAll_ && std::memcmp(composed, shown, bytes) == 0) {
         open = false;
@@ -332,14 +377,8 @@ void Screen::Compose(const Form* form, const SDL_Rect& band) {
   // The window's fill, except under the first control when that is a picture drawn over all of
   // its box (the playfield, the title picture): it would only be painted over.
   SDL_Rect covered{0, 0, 0, 0};
-  if (form != nullptr && form->ControlCount() > 0) {
-    const Form::Entry& first = form->ControlAt(0);
-    if (first.kind == Form::Kind::PictureBox && first.container == nullptr) {
-      const auto& box = static_cast<const PictureBox&>(*first.control);
-      if (box.Visible && box.Width <= box.Image.Width() && box.Height <= box.Image.Height()) {
-        covered = Intersect(SDL_Rect{box.Left, box.Top, box.Width, box.Height}, whole);
-      }
-    }
+  if (const PictureBox* box = Backdrop(form)) {
+    covered = Intersect(SDL_Rect{box->Left, box->Top, box->Width, box->Height}, whole);
   }
   if (covered.w > 0 && covered.h > 0) {
     Fill(SDL_Rect{whole.x, whole.y, whole.w, covered.y - whole.y}, whole, kWindowFill);

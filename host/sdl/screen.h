@@ -69,6 +69,9 @@ class Screen {
   Placement Locate(const Form::Entry& entry) const;
 
   bool ChangedArea(const Form* form, SDL_Rect& area);
+  // The form's first control when it is a picture drawn over all of its box (the playfield, the
+  // title picture), or null.
+  static const PictureBox* Backdrop(const Form* form);
   // Draws the form over `band` (at most kBandRows rows) of the window picture into `band_`.
   void Compose(const Form* form, const SDL_Rect& band);
   // Row y of the window picture in `band_`, the band being composed.

@@ -31,6 +31,8 @@ constexpr std::int64_t kClockPresentInterval = 20 * kMs;
 // ...or at every long wait of a loop that pumps no events (the stage 1 fly-in: each of its steps
 // is a frame pause). A stage frame has one such wait between two pumps.
 constexpr std::int64_t kLongWait = 5 * kMs;
+// The desktop's events are fetched at most this often: every stage frame, every few title passes.
+constexpr std::int64_t kFetchInterval = 4 * kMs;
 
 // BELLFIRE_FRAME_LOG=FILE: one line per shown frame, "REALTIME_NS FORM SOURCE" (the wall clock in
 // nanoseconds, the shown form's name or "-", and "pump", "clock" or "show": what presented it).
@@ -201,8 +203,17 @@ class SdlBackend : public Backend {
   int ScreenHeightTwips() override { return screen_->ScreenHeightTwips(); }
 
   void PumpEvents(Form* shown) override {
+    // The title pumps a thousand times a second: asking the desktop for its events each time
+    // would cost more than all the rest of it. They are fetched every few milliseconds (every
+    // stage frame); the game controllers and what is already queued are seen at every pump.
+    if (const std::int64_t now = RealNanos(); now - lastFetch_ >= kFetchInterval) {
+      SDL_PumpEvents();
+      lastFetch_ = now;
+    } else {
+      SDL_JoystickUpdate();
+    }
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       Deliver(event, shown);
       // An event procedure that changed the screen: the rest goes to the new one.
       if (shown != nullptr && shown != shown_) shown = shown_;
@@ -386,6 +397,7 @@ class SdlBackend : public Backend {
   std::int64_t offset_ = 0;
   std::int64_t lastPresent_ = 0;
   std::int64_t lastPump_ = 0;
+  std::int64_t lastFetch_ = 0;  // when the desktop's events were last fetched
   std::int64_t lastReference_ = 0;
   int waitsSincePump_ = 0;
   bool pending_ = false;  // a form was shown or moved and not presented since

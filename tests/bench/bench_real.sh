@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real game under a virtual X server without a GPU: start-up, the title, and 20 s of stage 1
+# The real game under a virtual X server without a GPU: start-up, the title, and 60 s of stage 1
 # played from a key script. Prints the CPU of the whole process and of each thread, the frames shown
 # per second and the share of intervals over 25 ms, resident memory, and the time from launch to
 # the first shown frame. A benchmark, run by hand (not part of the test suite):
@@ -9,9 +9,10 @@
 #   --bin      the program's folder (default build/bin: build it as Release first)
 #   --display  the X display to start Xvfb on (default: the first free one from :200 up)
 #   --load     start N busy processes beside the game for the whole run (default 0)
-#   --seconds  how long the stage is played (default 20)
+#   --seconds  how long the stage is played (default 60)
 #   --keys     the key script: lines "SECONDS down|up KEY" (xdotool key names), times from the
-#              start of play (default tests/bench/stage1.keys, repeated to fill the time)
+#              start of play (default tests/bench/stage1.keys: moving about and firing about 6
+#              shots a second, as a player does; repeated to fill the time)
 #
 # Sound: the game uses whatever sound server the environment offers (PULSE_SERVER, a running
 # PulseAudio...). Without one it shows its no-sound warning, which the script closes with Enter.
@@ -21,7 +22,7 @@ root=$(cd "$here/../.." && pwd)
 bin=$root/build/bin
 display=""
 load=0
-seconds=20
+seconds=60
 keys=$here/stage1.keys
 while [ $# -gt 0 ]; do
   case "$1" in
