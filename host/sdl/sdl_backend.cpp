@@ -209,7 +209,7 @@ class SdlBackend : public Backend {
     if (const std::int64_t now = RealNanos(); now - lastFetch_ >= kFetchInterval) {
       SDL_PumpEvents();
       lastFetch_ = now;
-    } else {
+    } else if (SDL_NumJoysticks() > 0) {
       SDL_JoystickUpdate();
     }
     SDL_Event event;
