@@ -109,8 +109,11 @@ title_threads=$(ls /proc/"$game"/task | wc -l)
 xdotool mousemove --window "$window" 300 200
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool keydown --window "$window" space; sleep 0.1; xdotool keyup --window "$window" space
+# Without a sound device the stage warns in a box while it loads, before its fly-in: wait for the
+# box until the fly-in shows its frames (looking for a sound device may take a while on a busy
+# machine).
 sound=yes
-for _ in $(seq 20); do
+for _ in $(seq 200); do
   box=$(xwininfo -root -children 2>/dev/null | awk '/"VbDSnd.Dll"/ {print $1; exit}')
   if [ -n "$box" ]; then
     sound=no
@@ -118,7 +121,8 @@ for _ in $(seq 20); do
     xdotool key --window "$box" Return
     break
   fi
-  sleep 0.1
+  [ "$(grep -c ' Form2 ' "$log" 2>/dev/null)" -gt 10 ] && break
+  sleep 0.05
 done
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 
