@@ -37,6 +37,25 @@ std::size_t CharacterLength(const std::string& text, std::size_t i) {
   return 1;
 }
 
+// Where rows a and b of n pixels differ: false when they are the same, else the span [from, to)
+// that holds every difference, found in steps of a few dozen pixels from either end (a sprite
+// that moved changes only a part of the row).
+bool ChangedSpan(const Colour* a, const Colour* b, int n, int& from, int& to) {
+  static constexpr int kStep = 32;
+  const auto same = [a, b, n](int at) {
+    return std::memcmp(a + at, b + at, static_cast<std::size_t>(std::min(kStep, n - at)) *
+                                           sizeof(Colour)) == 0;
+  };
+  int first = 0;
+  while (first < n && same(first)) first += kStep;
+  if (first >= n) return false;
+  int last = (n - 1) / kStep * kStep;
+  while (last > first && same(last)) last -= kStep;
+  from = first;
+  to = std::min(n, last + kStep);
+  return true;
+}
+
 SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
   SDL_Rect r;
   if (SDL_IntersectRect(&a, &b, &r) == SDL_FALSE) r = SDL_Rect{0, 0, 0, 0};
@@ -264,7 +283,6 @@ const PictureBox* Screen::Backdrop(const Form* form) {
 
 int Screen::ComposeChanges(const Form* form, const SDL_Rect& area, SDL_Surface* surface) {
   const bool direct = surface != nullptr && fit_.Whole();
-  const std::size_t bytes = static_cast<std::size_t>(area.w) * sizeof(Colour);
   // Rows where the backdrop reaches across the whole area and no other control lies on it are the
   // backdrop's own rows: they are compared and sent straight from its picture, composed nowhere.
   const PictureBox* backdrop = Backdrop(form);
@@ -307,17 +325,19 @@ int Screen::ComposeChanges(const Form* form, const SDL_Rect& area, SDL_Surface* 
           straight ? backdrop->Image.Row(y - backdrop->Top) + (area.x - backdrop->Left)
                    : Target(y) + area.x;
       Colour* shown = shown_.Row(y) + area.x;
-      if (!showAll_ && std::memcmp(composed, shown, bytes) == 0) {
+      int from = 0, to = area.w;
+      if (!showAll_ && !ChangedSpan(composed, shown, area.w, from, to)) {
         open = false;
         continue;
       }
-      std::memcpy(shown, composed, bytes);
-      if (direct) OutputWholeRow(surface, y, area.x, area.w);
+      std::memcpy(shown + from, composed + from, static_cast<std::size_t>(to - from) * sizeof(Colour));
+      if (direct) OutputWholeRow(surface, y, area.x + from, to - from);
+      const SDL_Rect row{area.x + from, y, to - from, 1};
       if (!open && count < kMaxChanges) {
-        changed_[count++] = SDL_Rect{area.x, y, area.w, 1};
+        changed_[count++] = row;
       } else {
         // The run goes on (or, out of rectangles, the last one reaches down to here).
-        changed_[count - 1].h = y + 1 - changed_[count - 1].y;
+        SDL_UnionRect(&changed_[count - 1], &row, &changed_[count - 1]);
       }
       open = true;
     }

@@ -149,10 +149,17 @@ stage_rss=$(status_kb VmRSS)
 stage_hwm=$(status_kb VmHWM)
 for k in Up Down Left Right space; do xdotool keyup --window "$window" "$k" 2>/dev/null; done
 
-# Quit through the button (the frame log is complete once the program has ended).
+# Quit through the button (the frame log is complete once the program has ended). A game lost
+# during play may have gone back to the title and into a new stage, whose no-sound box is up.
+box=$(xwininfo -root -children 2>/dev/null | awk '/"VbDSnd.Dll"/ {print $1; exit}')
+[ -n "$box" ] && xdotool key --window "$box" Return && sleep 0.5
 xdotool mousemove --window "$window" 582 20 click 1
 for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game" 2>/dev/null && { kill "$game"; echo "bench: the quit button did not end the game" >&2; }
+if kill -0 "$game" 2>/dev/null; then
+  pkill -9 -P "$game" 2>/dev/null  # a message box of SDL runs in a child of its own
+  kill -9 "$game"
+  echo "bench: the quit button did not end the game" >&2
+fi
 wait "$game" 2>/dev/null
 game=""
 
@@ -174,7 +181,9 @@ awk -v launched="$launched" -v from="$play_start" -v to="$play_end" '
     if (n > 1) { gap = ($1 - last) / 1e6; gaps++; if (gap > 25) over++; if (gap > worst) worst = gap }
     last = $1
   }
+  $2 == "Form1" && $1 >= from && $1 <= to { title++ }
   END {
+    if (title) printf "the game was lost during play: %d frames of the title were shown\n", title
     printf "stage 1 fly-in: %d frames shown\n", flyin
     span = (to - from) / 1e9
     printf "stage 1 play: %.1f frames shown per second, %.2f %% of %d intervals over 25 ms (longest %.1f ms)\n",
