@@ -50,6 +50,7 @@ bool WindowToPicture(const PictureFit& fit, int x, int y, int& pictureX, int& pi
 void AxisTaps::Build(int pictureSize, int deviceSize) {
   taps.assign(static_cast<std::size_t>(std::max(0, deviceSize)), Tap{});
   share.clear();
+  most = 0;
   if (pictureSize <= 0 || deviceSize <= 0) return;
   // In units of 1 / (pictureSize × deviceSize): device pixel d spans [d P, (d + 1) P), game pixel
   // s spans [s D, (s + 1) D). Shares are rounded on the running sum, so they add up to 256.
@@ -70,6 +71,7 @@ void AxisTaps::Build(int pictureSize, int deviceSize) {
       tap.count = static_cast<int>(s) - tap.first + 1;
       share.push_back(static_cast<std::uint16_t>(part));
     }
+    most = std::max(most, tap.count);
   }
 }
 
@@ -95,14 +97,24 @@ inline std::uint32_t Mix(std::uint32_t rb, std::uint32_t g) {
 
 void SmoothRow(const std::uint32_t* source, const AxisTaps& across, int from, int to,
                std::uint32_t* out) {
-  for (int d = from; d < to; ++d) {
-    const AxisTaps::Tap& tap = across.taps[static_cast<std::size_t>(d)];
-    const std::uint32_t* p = source + tap.first;
-    const std::uint16_t* w = across.share.data() + tap.weights;
-    if (tap.count == 1) {
-      *out++ = p[0] & 0xFFFFFFu;
-      continue;
+  const AxisTaps::Tap* taps = across.taps.data();
+  const std::uint16_t* share = across.share.data();
+  if (across.most <= 2) {
+    // Enlarged, or shrunk by less than half: at most two game pixels a device pixel, taken
+    // without a branch (a lone one twice, its second share 0).
+    for (int d = from; d < to; ++d) {
+      const AxisTaps::Tap& tap = taps[d];
+      const std::uint32_t a = source[tap.first], b = source[tap.first + tap.count - 1];
+      const std::uint32_t wa = share[tap.weights], wb = 256 - wa;
+      *out++ = Mix((a & 0xFF00FFu) * wa + (b & 0xFF00FFu) * wb,
+                   (a & 0x00FF00u) * wa + (b & 0x00FF00u) * wb);
     }
+    return;
+  }
+  for (int d = from; d < to; ++d) {
+    const AxisTaps::Tap& tap = taps[d];
+    const std::uint32_t* p = source + tap.first;
+    const std::uint16_t* w = share + tap.weights;
     std::uint32_t rb = 0, g = 0;
     for (int k = 0; k < tap.count; ++k) {
       rb += (p[k] & 0xFF00FFu) * w[k];
@@ -116,6 +128,16 @@ void BlendRows(const std::uint32_t* const* rows, const std::uint16_t* shares, in
                std::uint32_t* out) {
   if (taps == 1) {
     std::copy(rows[0], rows[0] + count, out);
+    return;
+  }
+  if (taps == 2) {
+    const std::uint32_t* a = rows[0];
+    const std::uint32_t* b = rows[1];
+    const std::uint32_t wa = shares[0], wb = shares[1];
+    for (int i = 0; i < count; ++i) {
+      out[i] = Mix((a[i] & 0xFF00FFu) * wa + (b[i] & 0xFF00FFu) * wb,
+                   (a[i] & 0x00FF00u) * wa + (b[i] & 0x00FF00u) * wb);
+    }
     return;
   }
   for (int i = 0; i < count; ++i) {

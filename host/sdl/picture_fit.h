@@ -47,6 +47,7 @@ struct AxisTaps {
   };
   std::vector<Tap> taps;  // one per device pixel
   std::vector<std::uint16_t> share;
+  int most = 0;  // the most game pixels any device pixel takes
 
   void Build(int pictureSize, int deviceSize);
   // The device pixels [from, to) that use any of the game pixels [first, last).

@@ -564,7 +564,7 @@ void WriteRow(SDL_Surface* surface, int x, int y, const Colour* pixels, int coun
 
 void Screen::OutputWholeRow(SDL_Surface* surface, int y, int x, int w) {
   const int scale = fit_.scale;
-  const Colour* source = shown_.Row(y) + x;
+  const Colour* source = std::as_const(shown_).Row(y) + x;
   if (scale > 1) {
     Colour* wide = scaledRow_.data();
     for (int i = 0; i < w; ++i) std::fill_n(wide + i * scale, scale, source[i]);
@@ -584,7 +584,7 @@ const Colour* Screen::SmoothedAcross(int y, int from, int to) {
   row.row = y;
   row.from = from;
   row.to = to;
-  SmoothRow(shown_.Row(y), across_, from, to, row.pixels.data());
+  SmoothRow(std::as_const(shown_).Row(y), across_, from, to, row.pixels.data());
   return row.pixels.data();
 }
 
