@@ -37,18 +37,18 @@ std::size_t CharacterLength(const std::string& text, std::size_t i) {
   return 1;
 }
 
-// Where rows a and b of n pixels differ: false when they are the same, else the span [from, to)
-// that holds every difference, found in steps of a few dozen pixels from either end (a sprite
-// that moved changes only a part of the row).
+// Where rows a and b of n pixels differ: false when they are the same (one comparison, the usual
+// case), else the span [from, to) that holds every difference, found in steps of some dozens of
+// pixels from either end (a sprite that moved changes only a part of the row).
 bool ChangedSpan(const Colour* a, const Colour* b, int n, int& from, int& to) {
-  static constexpr int kStep = 32;
+  if (std::memcmp(a, b, static_cast<std::size_t>(n) * sizeof(Colour)) == 0) return false;
+  static constexpr int kStep = 64;
   const auto same = [a, b, n](int at) {
     return std::memcmp(a + at, b + at, static_cast<std::size_t>(std::min(kStep, n - at)) *
                                            sizeof(Colour)) == 0;
   };
   int first = 0;
-  while (first < n && same(first)) first += kStep;
-  if (first >= n) return false;
+  while (first + kStep < n && same(first)) first += kStep;
   int last = (n - 1) / kStep * kStep;
   while (last > first && same(last)) last -= kStep;
   from = first;
