@@ -38,7 +38,7 @@ constexpr OptionSpec kOptions[] = {
      &Settings::fullscreen, nullptr},
     {"--clean-drawing", nullptr, "draw sprites whole, never cut by another object's black box",
      &Settings::cleanDrawing, nullptr},
-    {"--scale", "integer|fit", "whole-factor (crisp) or fitted (fills the screen) scaling",
+    {"--scale", "MODE", "integer: whole factors, crisp (the default); fit: fill the screen",
      nullptr, &Settings::scale},
     {"--record", "FILE", "write the game to FILE as it is played", nullptr, &Settings::record},
     {"--replay", "FILE", "play the game recorded in FILE back (the keys are ignored)", nullptr,

@@ -31,23 +31,36 @@ wait_size() {
   done
   fail "$3: the window is ${WIDTH}x${HEIGHT}, not $1x$2"
 }
-black() {  # NAME X Y...: the screenshot is black at each point
+# black NAME X Y...: the screenshot is black at each point (else says where it is not).
+black() {
   local name=$1
   shift
   while [ $# -gt 0 ]; do
-    [ "$(pixel "$name" "$1" "$2")" = "#000000" ] || fail "$name: not black beside the picture at $1,$2"
+    [ "$(pixel "$name" "$1" "$2")" = "#000000" ] || { problem="not black beside the picture at $1,$2"; return 1; }
     shift 2
   done
 }
-# The part of a screenshot that shows the picture against the reference scaled alike: the root
-# mean square difference, in 1/1000 of full scale, must stay small (the game's own scaling gives
-# about 22; the picture cropped to the window gives 340, shifted by a single pixel 44 and more).
-same_picture() {  # NAME CROP REFERENCE
+# same_picture NAME CROP REFERENCE: the part of a screenshot that shows the picture against the
+# reference scaled alike. The root mean square difference, in 1/1000 of full scale, must stay
+# small (the game's own scaling gives about 22; the picture cropped to the window gives 340,
+# shifted by a single pixel 44 and more).
+same_picture() {
   convert "$out/$1.png" -crop "$2" +repage "$out/$1-picture.png"
   local rmse
   rmse=$(compare -metric RMSE "$out/$1-picture.png" "$3" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
   rmse=$(awk -v r="$rmse" 'BEGIN { printf "%d", r * 1000 }')
-  [ "$rmse" -le 32 ] || fail "$1: the picture differs from the scaled window picture (RMSE $rmse/1000)"
+  [ "$rmse" -le 32 ] || { problem="the picture differs from the scaled window picture (RMSE $rmse/1000)"; return 1; }
+}
+# wait_shown NAME CHECK: screenshots until CHECK passes, as it does once the game has drawn its
+# picture at the new size.
+wait_shown() {
+  problem=""
+  for _ in $(seq 50); do
+    shot "$1"
+    "$2" && return 0
+    sleep 0.1
+  done
+  fail "$1: $problem"
 }
 
 start() {
@@ -63,23 +76,25 @@ convert "$out/window.png" -crop "600x513+$X+$Y" +repage "$out/window-picture.png
 # Made smaller as a desktop would: all of the picture, 468 x 400 at (16, 0) of the window.
 xdotool windowsize "$window" 500 400
 wait_size 500 400 "made smaller"
-sleep 0.5
-shot small
-black small $((X + 15)) $((Y + 200)) $((X + 484)) $((Y + 200)) $((X + 5)) $((Y + 5))
 convert "$out/window-picture.png" -filter Box -resize '468x400!' "$out/small-reference.png"
-same_picture small "468x400+$((X + 16))+$Y" "$out/small-reference.png"
+small_shown() {
+  black small $((X + 15)) $((Y + 200)) $((X + 484)) $((Y + 200)) $((X + 5)) $((Y + 5)) &&
+    same_picture small "468x400+$((X + 16))+$Y" "$out/small-reference.png"
+}
+wait_shown small small_shown
 # 終了 spans (570, 0)-(594, 40) of the picture: (470, 16) is inside it, scaled down.
 quit_by_button $((X + 470)) $((Y + 16)) "500x400 window"
 
 # Fitted in fullscreen: doubled (crisp), then smoothed down to 1198 x 1024 at (41, 0).
 start --fullscreen --scale fit
 wait_size 1280 1024 "with --fullscreen --scale fit"
-sleep 0.5
-shot fit
-black fit 40 500 1239 500 0 0 1279 1023
 convert "$out/window-picture.png" -sample '1200x1026!' -filter Box -resize '1198x1024!' \
   "$out/fit-reference.png"
-same_picture fit "1198x1024+41+0" "$out/fit-reference.png"
+fit_shown() {
+  black fit 40 500 1239 500 0 0 1279 1023 &&
+    same_picture fit "1198x1024+41+0" "$out/fit-reference.png"
+}
+wait_shown fit fit_shown
 # The quit button's middle, (582, 20) of the picture.
 quit_by_button $((41 + 1163)) 41 "--scale fit"
 
