@@ -41,7 +41,7 @@ class Picture {
   Colour At(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
   // Writable access: the picture counts as drawn into.
   Colour* Row(int y) {
-    stamp_ = NextStamp();
+    drawn_ = true;
     return RawRow(y);
   }
   const Colour* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
@@ -76,7 +76,15 @@ class Picture {
 
   // Changes whenever the picture is resized or drawn into, to a value no other picture has had
   // (a copy takes its source's): a window shows the picture again only when its stamp changed.
-  std::uint64_t Stamp() const { return stamp_; }
+  // Drawing only marks the picture; the new value is taken when the stamp is next looked at, once
+  // however many rows were drawn since (so only the thread that draws may look).
+  std::uint64_t Stamp() const {
+    if (drawn_) {
+      stamp_ = NextStamp();
+      drawn_ = false;
+    }
+    return stamp_;
+  }
 
  private:
   static std::uint64_t NextStamp();
@@ -85,7 +93,8 @@ class Picture {
   int height_ = 0;
   std::vector<Colour> pixels_;
   std::vector<std::uint8_t> object_;  // 1 where a pixel is the object's; empty: all of it
-  std::uint64_t stamp_ = 0;
+  mutable std::uint64_t stamp_ = 0;
+  mutable bool drawn_ = false;  // drawn into since the stamp was last taken
 };
 
 // For benchmarks: told of every box filled into and every block copied onto any picture, after

@@ -115,6 +115,7 @@ void Picture::Resize(int width, int height, Colour fill) {
   width_ = w;
   height_ = h;
   stamp_ = NextStamp();
+  drawn_ = false;
 }
 
 void Picture::BitBlt(const Picture& source, int x, int y) {
@@ -125,7 +126,7 @@ void Picture::BitBlt(const Picture& source, int x, int y) {
   const long long bottom =
       std::min<long long>(height_, static_cast<long long>(y) + source.height_);
   if (left >= right || top >= bottom) return;
-  stamp_ = NextStamp();
+  drawn_ = true;
   // Row by row, with the pointers and steps in locals (the copy cannot change them).
   const std::size_t count = static_cast<std::size_t>(right - left);
   const std::size_t fromStep = static_cast<std::size_t>(source.width_);
@@ -159,7 +160,7 @@ void Picture::TransparentBlt(const Picture& source, int x, int y) {
   const long long bottom =
       std::min<long long>(height_, static_cast<long long>(y) + source.height_);
   if (left >= right || top >= bottom) return;
-  stamp_ = NextStamp();
+  drawn_ = true;
   for (long long row = top; row < bottom; ++row) {
     const std::size_t from = static_cast<std::size_t>(row - y) * source.width_ + (left - x);
     const Colour* pixel = source.pixels_.data() + from;
@@ -219,7 +220,7 @@ void Picture::FillBox(int x1, int y1, int x2, int y2, Colour colour) {
   const long long right = std::min<long long>(width_ - 1LL, x2);
   const long long bottom = std::min<long long>(height_ - 1LL, y2);
   if (left > right || top > bottom) return;
-  stamp_ = NextStamp();
+  drawn_ = true;
   const std::size_t count = static_cast<std::size_t>(right - left + 1);
   Colour* line = RawRow(static_cast<int>(top)) + left;
   const std::size_t stride = static_cast<std::size_t>(width_);

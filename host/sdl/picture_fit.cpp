@@ -4,22 +4,151 @@
 
 namespace host::sdl {
 
-PictureFit FitPicture(int windowW, int windowH, int pictureW, int pictureH) {
+PictureFit FitPicture(int windowW, int windowH, int pictureW, int pictureH, Scale mode) {
   PictureFit fit;
   if (pictureW <= 0 || pictureH <= 0) return fit;
-  fit.scale = std::max(1, std::min(windowW / pictureW, windowH / pictureH));
-  fit.w = pictureW * fit.scale;
-  fit.h = pictureH * fit.scale;
-  fit.x = std::max(0, (windowW - fit.w) / 2);
-  fit.y = std::max(0, (windowH - fit.h) / 2);
+  fit.pictureW = pictureW;
+  fit.pictureH = pictureH;
+  windowW = std::max(1, windowW);
+  windowH = std::max(1, windowH);
+  const int whole = std::min(windowW / pictureW, windowH / pictureH);
+  if (mode == Scale::Integer && whole >= 1) {
+    fit.scale = whole;
+    fit.w = pictureW * whole;
+    fit.h = pictureH * whole;
+  } else {
+    // As large as the window allows with the picture's shape: the narrower side decides.
+    const long long across = static_cast<long long>(windowW) * pictureH;
+    const long long down = static_cast<long long>(windowH) * pictureW;
+    if (across <= down) {
+      fit.w = windowW;
+      fit.h = static_cast<int>((2LL * windowW * pictureH + pictureW) / (2LL * pictureW));
+    } else {
+      fit.h = windowH;
+      fit.w = static_cast<int>((2LL * windowH * pictureW + pictureH) / (2LL * pictureH));
+    }
+    fit.w = std::clamp(fit.w, 1, windowW);
+    fit.h = std::clamp(fit.h, 1, windowH);
+    // The whole factor the picture is enlarged by before it is smoothed down to that size.
+    fit.scale = std::max({1, (fit.w + pictureW - 1) / pictureW, (fit.h + pictureH - 1) / pictureH});
+  }
+  fit.x = (windowW - fit.w) / 2;
+  fit.y = (windowH - fit.h) / 2;
   return fit;
 }
 
 bool WindowToPicture(const PictureFit& fit, int x, int y, int& pictureX, int& pictureY) {
+  if (fit.w <= 0 || fit.h <= 0) return false;
   if (x < fit.x || y < fit.y || x >= fit.x + fit.w || y >= fit.y + fit.h) return false;
-  pictureX = (x - fit.x) / fit.scale;
-  pictureY = (y - fit.y) / fit.scale;
+  // The game pixel that covers the middle of the device pixel: the one drawn there, or in a
+  // smoothed picture the one with the largest share of it.
+  pictureX = static_cast<int>((2LL * (x - fit.x) + 1) * fit.pictureW / (2LL * fit.w));
+  pictureY = static_cast<int>((2LL * (y - fit.y) + 1) * fit.pictureH / (2LL * fit.h));
   return true;
+}
+
+void AxisTaps::Build(int pictureSize, int deviceSize) {
+  taps.assign(static_cast<std::size_t>(std::max(0, deviceSize)), Tap{});
+  share.clear();
+  most = 0;
+  if (pictureSize <= 0 || deviceSize <= 0) return;
+  // In units of 1 / (pictureSize × deviceSize): device pixel d spans [d P, (d + 1) P), game pixel
+  // s spans [s D, (s + 1) D). Shares are rounded on the running sum, so they add up to 256.
+  const long long P = pictureSize, D = deviceSize;
+  for (int d = 0; d < deviceSize; ++d) {
+    const long long begin = d * P, end = (d + 1) * P;
+    Tap& tap = taps[static_cast<std::size_t>(d)];
+    tap.weights = static_cast<int>(share.size());
+    int given = 0;
+    for (long long s = begin / D; s * D < end; ++s) {
+      const long long covered = std::min(end, (s + 1) * D) - begin;
+      const int upTo = static_cast<int>((covered * 256 + P / 2) / P);
+      const int part = upTo - given;
+      given = upTo;
+      if (part == 0) continue;  // a sliver that rounds to nothing
+      if (tap.count == 0) tap.first = static_cast<int>(s);
+      // Skipped slivers only ever lie at the ends, so the game pixels stay consecutive.
+      tap.count = static_cast<int>(s) - tap.first + 1;
+      share.push_back(static_cast<std::uint16_t>(part));
+    }
+    most = std::max(most, tap.count);
+  }
+}
+
+void AxisTaps::Reach(int first, int last, int& from, int& to) const {
+  const auto begin = taps.begin(), end = taps.end();
+  from = static_cast<int>(
+      std::partition_point(begin, end, [first](const Tap& t) { return t.first + t.count <= first; }) -
+      begin);
+  to = static_cast<int>(
+      std::partition_point(begin, end, [last](const Tap& t) { return t.first < last; }) - begin);
+  if (to < from) to = from;
+}
+
+namespace {
+
+// Red and blue side by side in one word, green in another: a weighted sum of up to 256ths of
+// 8-bit channels cannot carry from one channel into the next.
+inline std::uint32_t Mix(std::uint32_t rb, std::uint32_t g) {
+  return (((rb + 0x800080u) >> 8) & 0xFF00FFu) | (((g + 0x8000u) >> 8) & 0x00FF00u);
+}
+
+}  // namespace
+
+void SmoothRow(const std::uint32_t* source, const AxisTaps& across, int from, int to,
+               std::uint32_t* out) {
+  const AxisTaps::Tap* taps = across.taps.data();
+  const std::uint16_t* share = across.share.data();
+  if (across.most <= 2) {
+    // Enlarged, or shrunk by less than half: at most two game pixels a device pixel, taken
+    // without a branch (a lone one twice, its second share 0).
+    for (int d = from; d < to; ++d) {
+      const AxisTaps::Tap& tap = taps[d];
+      const std::uint32_t a = source[tap.first], b = source[tap.first + tap.count - 1];
+      const std::uint32_t wa = share[tap.weights], wb = 256 - wa;
+      *out++ = Mix((a & 0xFF00FFu) * wa + (b & 0xFF00FFu) * wb,
+                   (a & 0x00FF00u) * wa + (b & 0x00FF00u) * wb);
+    }
+    return;
+  }
+  for (int d = from; d < to; ++d) {
+    const AxisTaps::Tap& tap = taps[d];
+    const std::uint32_t* p = source + tap.first;
+    const std::uint16_t* w = share + tap.weights;
+    std::uint32_t rb = 0, g = 0;
+    for (int k = 0; k < tap.count; ++k) {
+      rb += (p[k] & 0xFF00FFu) * w[k];
+      g += (p[k] & 0x00FF00u) * w[k];
+    }
+    *out++ = Mix(rb, g);
+  }
+}
+
+void BlendRows(const std::uint32_t* const* rows, const std::uint16_t* shares, int taps, int count,
+               std::uint32_t* out) {
+  if (taps == 1) {
+    std::copy(rows[0], rows[0] + count, out);
+    return;
+  }
+  if (taps == 2) {
+    const std::uint32_t* a = rows[0];
+    const std::uint32_t* b = rows[1];
+    const std::uint32_t wa = shares[0], wb = shares[1];
+    for (int i = 0; i < count; ++i) {
+      out[i] = Mix((a[i] & 0xFF00FFu) * wa + (b[i] & 0xFF00FFu) * wb,
+                   (a[i] & 0x00FF00u) * wa + (b[i] & 0x00FF00u) * wb);
+    }
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    std::uint32_t rb = 0, g = 0;
+    for (int k = 0; k < taps; ++k) {
+      const std::uint32_t p = rows[k][i];
+      rb += (p & 0xFF00FFu) * shares[k];
+      g += (p & 0x00FF00u) * shares[k];
+    }
+    out[i] = Mix(rb, g);
+  }
 }
 
 }  // namespace host::sdl

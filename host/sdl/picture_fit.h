@@ -1,20 +1,65 @@
-// Where the window picture goes in a window of any size: scaled up by the largest whole factor that
-// fits (every game pixel a square block of device pixels, so it stays crisp) and centred, with black
-// around it. A window just the picture's size times the display's own scale gets exactly that scale.
+// Where the window picture goes in a window of any size, and how it is scaled to get there.
+//
+// Whole-factor scaling (the default) enlarges the picture by the largest whole factor that fits:
+// every game pixel a square block of device pixels, crisp, centred, black around it. Fitted scaling
+// fills the window as far as the picture's shape allows. Any size that is not a whole multiple of
+// the picture (fitted, or a window smaller than the picture in either mode, which is never cropped)
+// is the picture enlarged by the next whole factor and smoothed down from there: each device pixel
+// the average of the enlarged pixels it covers, so the pixels stay sharp with soft edges only
+// where two of them meet.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 namespace host::sdl {
 
-struct PictureFit {
-  int scale = 1;
-  int x = 0, y = 0;  // the picture's top-left corner in the window (device pixels)
-  int w = 0, h = 0;  // its size there
+// How the picture fills a window larger or smaller than it.
+enum class Scale {
+  Integer,  // the largest whole factor that fits (crisp pixels); scaled down below 1x
+  Fit,      // the largest size that keeps the aspect: sharp up to a whole factor, then smooth
 };
 
-// A window smaller than the picture shows it unscaled from its top-left corner.
-PictureFit FitPicture(int windowW, int windowH, int pictureW, int pictureH);
+struct PictureFit {
+  int scale = 1;      // the whole factor the picture is enlarged by (before any smoothing down)
+  int x = 0, y = 0;   // the picture's top-left corner in the window (device pixels)
+  int w = 0, h = 0;   // its size there
+  int pictureW = 0, pictureH = 0;  // the picture's own size (game pixels)
+
+  // Every game pixel exactly a scale × scale block: no smoothing.
+  bool Whole() const { return w == pictureW * scale && h == pictureH * scale; }
+  bool operator==(const PictureFit&) const = default;
+};
+
+PictureFit FitPicture(int windowW, int windowH, int pictureW, int pictureH,
+                      Scale mode = Scale::Integer);
 
 // The picture pixel under a window point; false for a point beside the picture.
 bool WindowToPicture(const PictureFit& fit, int x, int y, int& pictureX, int& pictureY);
+
+// The game pixels that make up each device pixel along one axis of a smoothed picture, with their
+// shares in 256ths (summing to 256). Built when the fit changes, read for every pixel drawn.
+struct AxisTaps {
+  struct Tap {
+    int first = 0;    // the first game pixel
+    int count = 0;    // how many, from `first` on
+    int weights = 0;  // where their shares begin in `share`
+  };
+  std::vector<Tap> taps;  // one per device pixel
+  std::vector<std::uint16_t> share;
+  int most = 0;  // the most game pixels any device pixel takes
+
+  void Build(int pictureSize, int deviceSize);
+  // The device pixels [from, to) that use any of the game pixels [first, last).
+  void Reach(int first, int last, int& from, int& to) const;
+};
+
+// Device pixels [from, to) of a row smoothed across from game row `source`, into out[0..to-from).
+void SmoothRow(const std::uint32_t* source, const AxisTaps& across, int from, int to,
+               std::uint32_t* out);
+// out[i] = the sum over k < taps of rows[k][i] × shares[k] / 256, for i < count: a device row
+// smoothed down from the rows (already smoothed across) that its vertical tap names.
+void BlendRows(const std::uint32_t* const* rows, const std::uint16_t* shares, int taps, int count,
+               std::uint32_t* out);
 
 }  // namespace host::sdl

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace host::sdl {
 
 namespace {
 
 constexpr int kTwipsPerPixelAt96 = 15;
+// The smallest window: half the game's window in each direction.
+constexpr int kMinimumWidth = 300;
+constexpr int kMinimumHeight = 257;
 constexpr Colour kButtonFace = Rgb(240, 240, 240);
 constexpr Colour kShadow = Rgb(160, 160, 160);
 constexpr Colour kDarkShadow = Rgb(64, 64, 64);
@@ -38,6 +42,25 @@ int CharacterCount(const std::string& text) {
   int count = 0;
   for (std::size_t i = 0; i < text.size(); i += CharacterLength(text, i)) ++count;
   return count;
+}
+
+// Where rows a and b of n pixels differ: false when they are the same (one comparison, the usual
+// case), else the span [from, to) that holds every difference, found in steps of some dozens of
+// pixels from either end (a sprite that moved changes only a part of the row).
+bool ChangedSpan(const Colour* a, const Colour* b, int n, int& from, int& to) {
+  if (std::memcmp(a, b, static_cast<std::size_t>(n) * sizeof(Colour)) == 0) return false;
+  static constexpr int kStep = 64;
+  const auto same = [a, b, n](int at) {
+    return std::memcmp(a + at, b + at, static_cast<std::size_t>(std::min(kStep, n - at)) *
+                                           sizeof(Colour)) == 0;
+  };
+  int first = 0;
+  while (first + kStep < n && same(first)) first += kStep;
+  int last = (n - 1) / kStep * kStep;
+  while (last > first && same(last)) last -= kStep;
+  from = first;
+  to = std::min(n, last + kStep);
+  return true;
 }
 
 SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
@@ -72,6 +95,8 @@ bool Screen::Open(bool fullscreen, std::string& error) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
+  // Smaller than this the picture, scaled down to fit, would no longer be readable.
+  SDL_SetWindowMinimumSize(window_, kMinimumWidth * scale_, kMinimumHeight * scale_);
   // The window picture is drawn by the CPU either way; the window's own surface shows it without
   // a GPU (or a GL rasteriser standing in for one). A renderer only when one is asked for.
   const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
@@ -93,6 +118,7 @@ bool Screen::Open(bool fullscreen, std::string& error) {
 Screen::~Screen() {
   Forget();
   fonts_.reset();
+  if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -116,8 +142,8 @@ void Screen::Place(const Form& form) {
     SDL_SetWindowSize(window_, placement.w, placement.h);
     SDL_SetWindowPosition(window_, placement.x, placement.y);
   }
-  if (frame_.Width() != w || frame_.Height() != h) {
-    frame_.Resize(w, h);
+  if (shown_.Width() != w || shown_.Height() != h) {
+    band_.assign(static_cast<std::size_t>(w) * kBandRows, 0);
     shown_.Resize(w, h);
     fit_ = PictureFit{};  // found again on the next present
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -156,13 +182,40 @@ void Screen::SetFullscreen(bool on) {
 }
 
 bool Screen::Refit(int windowW, int windowH) {
-  const PictureFit fit = FitPicture(windowW, windowH, shown_.Width(), shown_.Height());
-  if (fit.scale == fit_.scale && fit.x == fit_.x && fit.y == fit_.y && fit.w == fit_.w &&
-      fit.h == fit_.h) {
-    return false;
-  }
+  const PictureFit fit = FitPicture(windowW, windowH, shown_.Width(), shown_.Height(), scaling_);
+  if (fit == fit_) return false;
   fit_ = fit;
   scaledRow_.assign(static_cast<std::size_t>(shown_.Width()) * fit_.scale, 0);
+  if (!fit_.Whole()) {
+    across_.Build(fit_.pictureW, fit_.w);
+    down_.Build(fit_.pictureH, fit_.h);
+    int most = 1;
+    for (const AxisTaps::Tap& tap : down_.taps) most = std::max(most, tap.count);
+    // One more than a device row takes: the next row's new game row never pushes out a needed one.
+    smoothed_.resize(static_cast<std::size_t>(most) + 1);
+    for (SmoothedRow& row : smoothed_) {
+      row.row = -1;
+      row.pixels.assign(static_cast<std::size_t>(fit_.w), 0);
+    }
+    tapRows_.assign(static_cast<std::size_t>(most), nullptr);
+  }
+  if (renderer_ != nullptr) {
+    if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+    enlarged_ = nullptr;
+    if (texture_ != nullptr) {
+      // Whole: the picture straight to the output, every pixel a block. Smoothed down from below
+      // 1x: straight, filtered. Otherwise enlarged by the whole factor first, then filtered down.
+      SDL_SetTextureScaleMode(texture_, fit_.Whole() ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+      if (!fit_.Whole() && fit_.scale > 1 && SDL_RenderTargetSupported(renderer_) == SDL_TRUE) {
+        enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                      fit_.pictureW * fit_.scale, fit_.pictureH * fit_.scale);
+        if (enlarged_ != nullptr) {
+          SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+          SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+        }
+      }
+    }
+  }
   return true;
 }
 
@@ -193,27 +246,119 @@ Screen::Placement Screen::Locate(const Form::Entry& entry) const {
 }
 
 bool Screen::Present(const Form* form) {
-  if (frame_.Empty()) return false;  // not placed yet
+  if (shown_.Empty()) return false;  // not placed yet
   SDL_Rect area;
   if (!ChangedArea(form, area)) return false;
-  Compose(form, area);
-  const int count = Changes(area);
+  if (!windowShown_) {
+    // The window appears with its first finished picture.
+    if (startFullscreen_) SetFullscreen(true);
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    windowShown_ = true;
+  }
+  SDL_Surface* surface = nullptr;
+  if (renderer_ == nullptr) {
+    surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return false;
+    // A new surface (the window was resized) or a new fit: black around it and all of it drawn.
+    if (Refit(surface->w, surface->h) || surface != lastSurface_) showAll_ = true;
+    lastSurface_ = surface;
+  } else if (texture_ == nullptr) {
+    return false;
+  }
+  if (showAll_) area = SDL_Rect{0, 0, shown_.Width(), shown_.Height()};
+  if (surface != nullptr && showAll_) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  }
+  const int count = ComposeChanges(form, area, surface);
   if (count == 0) return false;
-  for (int i = 0; i < count; ++i) {
-    const SDL_Rect& r = changed_[i];
-    for (int y = r.y; y < r.y + r.h; ++y) {
-      std::memcpy(shown_.Row(y) + r.x, frame_.Row(y) + r.x,
-                  static_cast<std::size_t>(r.w) * sizeof(Colour));
+  const bool shown = surface != nullptr ? OutputToSurface(surface, count) : OutputToRenderer(count);
+  showAll_ = !shown;
+  return shown;
+}
+
+const PictureBox* Screen::Backdrop(const Form* form) {
+  if (form == nullptr || form->ControlCount() == 0) return nullptr;
+  const Form::Entry& first = form->ControlAt(0);
+  if (first.kind != Form::Kind::PictureBox || first.container != nullptr) return nullptr;
+  const auto& box = static_cast<const PictureBox&>(*first.control);
+  if (!box.Visible || box.Width <= 0 || box.Height <= 0 || box.Width > box.Image.Width() ||
+      box.Height > box.Image.Height()) {
+    return nullptr;
+  }
+  return &box;
+}
+
+int Screen::ComposeChanges(const Form* form, const SDL_Rect& area, SDL_Surface* surface) {
+  const bool direct = surface != nullptr && fit_.Whole();
+  // Rows where the backdrop reaches across the whole area and no other control lies on it are the
+  // backdrop's own rows: they are compared and sent straight from its picture, composed nowhere.
+  const PictureBox* backdrop = Backdrop(form);
+  int plainTop = 0, plainBottom = 0;
+  if (backdrop != nullptr && backdrop->Left <= area.x &&
+      backdrop->Left + backdrop->Width >= area.x + area.w) {
+    plainTop = backdrop->Top;
+    plainBottom = backdrop->Top + backdrop->Height;
+  }
+  int overlays = 0;
+  std::array<std::pair<int, int>, Form::kMaxControls> over{};  // rows [first, second) drawn over
+  for (int i = 1; plainBottom > plainTop && i < form->ControlCount(); ++i) {
+    const Form::Entry& entry = form->ControlAt(i);
+    if (!entry.control->Visible) continue;
+    const Placement p = Locate(entry);
+    const SDL_Rect r = Intersect(Intersect(p.rect, p.clip), area);
+    if (r.w > 0 && r.h > 0) over[overlays++] = {r.y, r.y + r.h};
+  }
+  // The host's notice over the game (the pause) is drawn by Compose: with it showing, every band
+  // is composed. A paused window changes seldom, so this costs nothing that matters.
+  if (notice_ != nullptr) plainBottom = plainTop;
+  const auto plain = [&](int top, int bottom) {
+    if (top < plainTop || bottom > plainBottom) return false;
+    for (int i = 0; i < overlays; ++i) {
+      if (over[i].first < bottom && over[i].second > top) return false;
+    }
+    return true;
+  };
+
+  int count = 0;
+  bool open = false;
+  for (int top = area.y; top < area.y + area.h; top += kBandRows) {
+    const SDL_Rect band{area.x, top, area.w, std::min(kBandRows, area.y + area.h - top)};
+    const bool straight = plain(band.y, band.y + band.h);
+    if (!straight) {
+      bandTop_ = top;
+      Compose(form, band);
+    }
+    for (int y = band.y; y < band.y + band.h; ++y) {
+      const Colour* composed =
+          straight ? backdrop->Image.Row(y - backdrop->Top) + (area.x - backdrop->Left)
+                   : Target(y) + area.x;
+      Colour* shown = shown_.Row(y) + area.x;
+      int from = 0, to = area.w;
+      if (!showAll_ && !ChangedSpan(composed, shown, area.w, from, to)) {
+        open = false;
+        continue;
+      }
+      std::memcpy(shown + from, composed + from, static_cast<std::size_t>(to - from) * sizeof(Colour));
+      if (direct) OutputWholeRow(surface, y, area.x + from, to - from);
+      const SDL_Rect row{area.x + from, y, to - from, 1};
+      if (!open && count < kMaxChanges) {
+        changed_[count++] = row;
+      } else {
+        // The run goes on (or, out of rectangles, the last one reaches down to here).
+        SDL_UnionRect(&changed_[count - 1], &row, &changed_[count - 1]);
+      }
+      open = true;
     }
   }
-  return Output(count);
+  return count;
 }
 
 // Where the window picture may have changed since the last present: nothing (false), the boxes of
 // the pictures drawn into since, or all of it when anything else changed (the form, a control's
 // place, size, visibility or caption, the pushed button).
 bool Screen::ChangedArea(const Form* form, SDL_Rect& area) {
-  const SDL_Rect whole{0, 0, frame_.Width(), frame_.Height()};
+  const SDL_Rect whole{0, 0, shown_.Width(), shown_.Height()};
   const int count = form != nullptr ? form->ControlCount() : 0;
   bool all = showAll_ || form != seenForm_ || pushed_ != seenPushed_ || count != seenCount_ ||
              notice_ != seenNotice_;
@@ -258,20 +403,13 @@ bool Screen::ChangedArea(const Form* form, SDL_Rect& area) {
   return area.w > 0 && area.h > 0;
 }
 
-// Draws the form over `area` of the window picture (the rest stays as it is).
-void Screen::Compose(const Form* form, const SDL_Rect& area) {
-  const SDL_Rect whole = area;
+void Screen::Compose(const Form* form, const SDL_Rect& band) {
+  const SDL_Rect whole = band;
   // The window's fill, except under the first control when that is a picture drawn over all of
   // its box (the playfield, the title picture): it would only be painted over.
   SDL_Rect covered{0, 0, 0, 0};
-  if (form != nullptr && form->ControlCount() > 0) {
-    const Form::Entry& first = form->ControlAt(0);
-    if (first.kind == Form::Kind::PictureBox && first.container == nullptr) {
-      const auto& box = static_cast<const PictureBox&>(*first.control);
-      if (box.Visible && box.Width <= box.Image.Width() && box.Height <= box.Image.Height()) {
-        covered = Intersect(SDL_Rect{box.Left, box.Top, box.Width, box.Height}, whole);
-      }
-    }
+  if (const PictureBox* box = Backdrop(form)) {
+    covered = Intersect(SDL_Rect{box->Left, box->Top, box->Width, box->Height}, whole);
   }
   if (covered.w > 0 && covered.h > 0) {
     Fill(SDL_Rect{whole.x, whole.y, whole.w, covered.y - whole.y}, whole, kWindowFill);
@@ -323,7 +461,7 @@ void Screen::DrawNotice(const SDL_Rect& clip) {
   const int textW = text != nullptr ? text->w : 8 * static_cast<int>(std::strlen(notice_));
   const int textH = text != nullptr ? text->h : 16;
   const int w = textW + 32, h = textH + 16;
-  const SDL_Rect box{(frame_.Width() - w) / 2, (frame_.Height() - h) / 2, w, h};
+  const SDL_Rect box{(shown_.Width() - w) / 2, (shown_.Height() - h) / 2, w, h};
   Fill(box, clip, kLabelBorder);
   Fill(SDL_Rect{box.x + 2, box.y + 2, box.w - 4, box.h - 4}, clip, kButtonFace);
   if (text != nullptr) Blend(text, box.x + 16, box.y + 8, clip);
@@ -331,14 +469,14 @@ void Screen::DrawNotice(const SDL_Rect& clip) {
 
 void Screen::Fill(const SDL_Rect& r, const SDL_Rect& clip, Colour colour) {
   const SDL_Rect d = Intersect(r, clip);
-  for (int y = d.y; y < d.y + d.h; ++y) std::fill_n(frame_.Row(y) + d.x, d.w, colour);
+  for (int y = d.y; y < d.y + d.h; ++y) std::fill_n(Target(y) + d.x, d.w, colour);
 }
 
 void Screen::DrawPicture(const Picture& picture, const SDL_Rect& dst, const SDL_Rect& clip) {
   if (picture.Empty()) return;
   const SDL_Rect d = Intersect(dst, clip);
   for (int y = d.y; y < d.y + d.h; ++y) {
-    std::memcpy(frame_.Row(y) + d.x, picture.Row(y - dst.y) + (d.x - dst.x),
+    std::memcpy(Target(y) + d.x, picture.Row(y - dst.y) + (d.x - dst.x),
                 static_cast<std::size_t>(d.w) * sizeof(Colour));
   }
 }
@@ -349,7 +487,7 @@ void Screen::DrawStretched(const Picture& picture, const SDL_Rect& dst, const SD
   const SDL_Rect d = Intersect(dst, clip);
   for (int y = d.y; y < d.y + d.h; ++y) {
     const Colour* source = picture.Row((y - dst.y) * picture.Height() / dst.h);
-    Colour* row = frame_.Row(y);
+    Colour* row = Target(y);
     for (int x = d.x; x < d.x + d.w; ++x) row[x] = source[(x - dst.x) * picture.Width() / dst.w];
   }
 }
@@ -430,7 +568,7 @@ void Screen::Blend(const SDL_Surface* text, int x, int y, const SDL_Rect& clip) 
     const auto* source = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(text->pixels) +
                                                          static_cast<std::ptrdiff_t>(row - y) *
                                                              text->pitch);
-    Colour* target = frame_.Row(row);
+    Colour* target = Target(row);
     for (int col = d.x; col < d.x + d.w; ++col) {
       const Uint32 s = source[col - x];
       const Uint32 a = s >> 24;
@@ -443,93 +581,86 @@ void Screen::Blend(const SDL_Surface* text, int x, int y, const SDL_Rect& clip) 
   }
 }
 
-int Screen::Changes(const SDL_Rect& area) {
-  if (showAll_) {
-    changed_[0] = area;
-    return 1;
+namespace {
+
+// Pixels of the window picture into a row of the surface.
+void WriteRow(SDL_Surface* surface, int x, int y, const Colour* pixels, int count) {
+  auto* target = static_cast<Uint8*>(surface->pixels) +
+                 static_cast<std::ptrdiff_t>(y) * surface->pitch +
+                 x * surface->format->BytesPerPixel;
+  if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
+    std::memcpy(target, pixels, static_cast<std::size_t>(count) * sizeof(Colour));
+  } else {
+    SDL_ConvertPixels(count, 1, SDL_PIXELFORMAT_RGB888, pixels,
+                      count * static_cast<int>(sizeof(Colour)), surface->format->format, target,
+                      surface->pitch);
   }
-  // Runs of changed rows, as wide as the area (finding where a row's changes begin and end would
-  // cost more than sending the rest of it).
-  int count = 0;
-  bool open = false;
-  const std::size_t bytes = static_cast<std::size_t>(area.w) * sizeof(Colour);
-  for (int y = area.y; y < area.y + area.h; ++y) {
-    if (std::memcmp(frame_.Row(y) + area.x, shown_.Row(y) + area.x, bytes) == 0) {
-      open = false;
-      continue;
-    }
-    if (!open && count < kMaxChanges) {
-      changed_[count++] = SDL_Rect{area.x, y, area.w, 1};
-    } else {
-      // The run goes on (or, out of rectangles, the last one reaches down to here).
-      changed_[count - 1].h = y + 1 - changed_[count - 1].y;
-    }
-    open = true;
-  }
-  return count;
 }
 
-bool Screen::Output(int count) {
-  if (!windowShown_) {
-    // The window appears with its first finished picture.
-    if (startFullscreen_) SetFullscreen(true);
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
-    windowShown_ = true;
-  }
-  const bool shown = renderer_ != nullptr ? OutputToRenderer(count) : OutputToSurface(count);
-  showAll_ = !shown;
-  return shown;
-}
+}  // namespace
 
-bool Screen::OutputToSurface(int count) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) return false;
-  const int w = shown_.Width(), h = shown_.Height();
-  // A new surface (the window was resized), a new fit or a whole new picture: black around it
-  // and all of it drawn.
-  const bool refitted = Refit(surface->w, surface->h);
-  const bool whole = showAll_ || refitted || surface != lastSurface_;
-  if (whole) {
-    lastSurface_ = surface;
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    count = 1;
-    changed_[0] = SDL_Rect{0, 0, w, h};
-  }
+void Screen::OutputWholeRow(SDL_Surface* surface, int y, int x, int w) {
   const int scale = fit_.scale;
-  // A window smaller than the picture shows what fits of it.
-  const SDL_Rect visible{0, 0, surface->w, surface->h};
+  const Colour* source = std::as_const(shown_).Row(y) + x;
+  if (scale > 1) {
+    Colour* wide = scaledRow_.data();
+    for (int i = 0; i < w; ++i) std::fill_n(wide + i * scale, scale, source[i]);
+    source = wide;
+  }
+  for (int k = 0; k < scale; ++k) {
+    WriteRow(surface, fit_.x + x * scale, fit_.y + y * scale + k, source, w * scale);
+  }
+}
+
+const Colour* Screen::SmoothedAcross(int y, int from, int to) {
+  for (const SmoothedRow& row : smoothed_) {
+    if (row.row == y && row.from == from && row.to == to) return row.pixels.data();
+  }
+  SmoothedRow& row = smoothed_[nextSmoothed_];
+  nextSmoothed_ = (nextSmoothed_ + 1) % smoothed_.size();
+  row.row = y;
+  row.from = from;
+  row.to = to;
+  SmoothRow(std::as_const(shown_).Row(y), across_, from, to, row.pixels.data());
+  return row.pixels.data();
+}
+
+void Screen::OutputSmoothed(SDL_Surface* surface, const SDL_Rect& r) {
+  int left = 0, right = 0, top = 0, bottom = 0;
+  across_.Reach(r.x, r.x + r.w, left, right);
+  down_.Reach(r.y, r.y + r.h, top, bottom);
+  Colour* out = scaledRow_.data();
+  if (scaledRow_.size() < static_cast<std::size_t>(right - left)) return;
+  for (int d = top; d < bottom; ++d) {
+    const AxisTaps::Tap& tap = down_.taps[static_cast<std::size_t>(d)];
+    for (int k = 0; k < tap.count; ++k) tapRows_[k] = SmoothedAcross(tap.first + k, left, right);
+    BlendRows(tapRows_.data(), down_.share.data() + tap.weights, tap.count, right - left, out);
+    WriteRow(surface, fit_.x + left, fit_.y + d, out, right - left);
+  }
+}
+
+bool Screen::OutputToSurface(SDL_Surface* surface, int count) {
+  const bool whole = showAll_;
+  for (SmoothedRow& row : smoothed_) row.row = -1;  // the shown picture has changed under them
   for (int i = 0; i < count; ++i) {
     SDL_Rect& r = changed_[i];
-    const SDL_Rect device = Intersect(
-        SDL_Rect{fit_.x + r.x * scale, fit_.y + r.y * scale, r.w * scale, r.h * scale}, visible);
-    const Colour* source = nullptr;
-    for (int dy = device.y; dy < device.y + device.h; ++dy) {
-      // Each game row once, then as many device rows as the scale.
-      if (source == nullptr || (dy - fit_.y) % scale == 0) {
-        source = shown_.Row((dy - fit_.y) / scale) + r.x;
-        if (scale > 1) {
-          for (int x = 0; x < r.w; ++x) {
-            std::fill_n(scaledRow_.data() + x * scale, scale, source[x]);
-          }
-          source = scaledRow_.data();
-        }
-      }
-      auto* target = static_cast<Uint8*>(surface->pixels) +
-                     static_cast<std::ptrdiff_t>(dy) * surface->pitch +
-                     device.x * surface->format->BytesPerPixel;
-      SDL_ConvertPixels(device.w, 1, SDL_PIXELFORMAT_RGB888, source,
-                        device.w * static_cast<int>(sizeof(Colour)), surface->format->format,
-                        target, surface->pitch);
+    if (fit_.Whole()) {
+      // Already there: the rows went straight into the surface as they were composed.
+      r = SDL_Rect{fit_.x + r.x * fit_.scale, fit_.y + r.y * fit_.scale, r.w * fit_.scale,
+                   r.h * fit_.scale};
+      continue;
     }
-    r = device;
+    OutputSmoothed(surface, r);
+    int left = 0, right = 0, top = 0, bottom = 0;
+    across_.Reach(r.x, r.x + r.w, left, right);
+    down_.Reach(r.y, r.y + r.h, top, bottom);
+    r = SDL_Rect{fit_.x + left, fit_.y + top, right - left, bottom - top};
   }
   if (whole) return SDL_UpdateWindowSurface(window_) == 0;
   return SDL_UpdateWindowSurfaceRects(window_, changed_.data(), count) == 0;
 }
 
 bool Screen::OutputToRenderer(int count) {
-  if (texture_ == nullptr) return false;
   for (int i = 0; i < count; ++i) {
     const SDL_Rect& r = changed_[i];
     SDL_UpdateTexture(texture_, &r, shown_.Row(r.y) + r.x,
@@ -538,10 +669,16 @@ bool Screen::OutputToRenderer(int count) {
   int outputW = 0, outputH = 0;
   SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
   Refit(outputW, outputH);
+  const SDL_Rect dst{fit_.x, fit_.y, fit_.w, fit_.h};
+  if (enlarged_ != nullptr) {
+    // Enlarged by the whole factor (sharp), then smoothed down to the fit by the renderer.
+    SDL_SetRenderTarget(renderer_, enlarged_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  const SDL_Rect dst{fit_.x, fit_.y, fit_.w, fit_.h};
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  SDL_RenderCopy(renderer_, enlarged_ != nullptr ? enlarged_ : texture_, nullptr, &dst);
   SDL_RenderPresent(renderer_);
   return true;
 }

@@ -1,10 +1,10 @@
 // The one native window of the run and the drawing of the shown form's controls into it.
 //
-// Every present composes the shown form into the window picture (game pixels, the form's size),
-// compares it with what the window already shows, and hands only the changed rectangles to
-// Output(), the one place that turns the window picture into what the display shows: through the
-// window's own surface (SDL's software path, no GPU or GL needed), or through an SDL renderer when
-// SDL_RENDER_DRIVER asks for one.
+// Every present composes the shown form, a few rows at a time, compares each composed row with
+// what the window already shows, and sends only the rows that changed on: straight into the
+// window's own surface (SDL's software path, no GPU or GL needed) when the picture is shown at a
+// whole scale, and smoothed from the shown picture when it is fitted to a size between. With
+// SDL_RENDER_DRIVER the changed rows go to a texture of that SDL renderer instead.
 #pragma once
 
 #include <SDL.h>
@@ -34,10 +34,14 @@ class Screen {
   void Place(const Form& form);
 
   // Desktop fullscreen (the window covers the screen) or the window placed by the forms. Either
-  // way, and in a window of any size, the window picture is shown at the largest whole scale that
-  // fits, centred, black around it.
+  // way, and in a window of any size, the window picture is shown as `scale` says (whole factors
+  // by default), centred, black around it, and never cropped.
   bool Fullscreen() const;
   void SetFullscreen(bool on);
+  void SetScaling(host::sdl::Scale scale) {
+    scaling_ = scale;
+    showAll_ = true;
+  }
 
   // Forgets what was drawn for the previous form (its controls are gone with it).
   void Forget();
@@ -73,7 +77,15 @@ class Screen {
   Placement Locate(const Form::Entry& entry) const;
 
   bool ChangedArea(const Form* form, SDL_Rect& area);
-  void Compose(const Form* form, const SDL_Rect& area);
+  // The form's first control when it is a picture drawn over all of its box (the playfield, the
+  // title picture), or null.
+  static const PictureBox* Backdrop(const Form* form);
+  // Draws the form over `band` (at most kBandRows rows) of the window picture into `band_`.
+  void Compose(const Form* form, const SDL_Rect& band);
+  // Row y of the window picture in `band_`, the band being composed.
+  Colour* Target(int y) {
+    return band_.data() + static_cast<std::ptrdiff_t>(y - bandTop_) * shown_.Width();
+  }
   void DrawPicture(const Picture& picture, const SDL_Rect& dst, const SDL_Rect& clip);
   void DrawStretched(const Picture& picture, const SDL_Rect& dst, const SDL_Rect& clip);
   void DrawLabel(int index, const Label& label, const SDL_Rect& rect, const SDL_Rect& clip);
@@ -83,19 +95,26 @@ class Screen {
   void Fill(const SDL_Rect& r, const SDL_Rect& clip, Colour colour);
   void Blend(const SDL_Surface* text, int x, int y, const SDL_Rect& clip);
 
-  // The rectangles of `area` where the composed picture differs from the shown one (all of it
-  // when `showAll_`); returns how many.
-  int Changes(const SDL_Rect& area);
-  // Shows the window picture's rectangles `changed_[0..count)` on the display.
-  bool Output(int count);
+  // Composes `area` band by band, takes each row that differs from the shown one into `shown_`
+  // (every row when `showAll_`) and, at a whole scale, straight into `surface`; records the runs
+  // of changed rows in `changed_` and returns how many.
+  int ComposeChanges(const Form* form, const SDL_Rect& area, SDL_Surface* surface);
+  // Game row y, pixels [x, x + w), at the whole scale of the fit into the surface.
+  void OutputWholeRow(SDL_Surface* surface, int y, int x, int w);
+  // The device pixels of the smoothed picture that the game rectangle r touches, into the surface.
+  void OutputSmoothed(SDL_Surface* surface, const SDL_Rect& r);
+  // Row y of the smoothed picture across device pixels [from, to), smoothed across only.
+  const Colour* SmoothedAcross(int y, int from, int to);
   // The window picture's place in a window (or renderer output) of this size; true when it moved.
   bool Refit(int windowW, int windowH);
-  bool OutputToSurface(int count);
+  // Shows the changed rectangles `changed_[0..count)` (game pixels) on the display.
+  bool OutputToSurface(SDL_Surface* surface, int count);
   bool OutputToRenderer(int count);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;  // only when SDL_RENDER_DRIVER names one
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* enlarged_ = nullptr;  // a renderer's picture at the fit's whole scale, to smooth down
   SDL_Surface* lastSurface_ = nullptr;  // the window surface last drawn into
   std::unique_ptr<Fonts> fonts_;
   Language language_ = Language::Japanese;
@@ -105,11 +124,16 @@ class Screen {
   bool windowShown_ = false;
   bool startFullscreen_ = false;
   bool showAll_ = true;
+  host::sdl::Scale scaling_ = host::sdl::Scale::Integer;
   const CommandButton* pushed_ = nullptr;
   const char* notice_ = nullptr;
   CaptionSurface noticeText_;
 
-  Picture frame_;  // composed by the presents
+  // Composed a band of rows at a time (small enough to stay in the processor's cache while it is
+  // compared and sent on), then kept in the picture of what the window shows.
+  static constexpr int kBandRows = 8;
+  std::vector<Colour> band_;
+  int bandTop_ = 0;
   Picture shown_;  // what the window shows
   SDL_Rect placed_{};  // the window's placement by the forms (device pixels)
   SDL_Rect windowed_{};  // the window's place before it went fullscreen
@@ -130,6 +154,15 @@ class Screen {
   const char* seenNotice_ = nullptr;
   int seenCount_ = -1;
   std::vector<Colour> scaledRow_;  // one device row of the scaled-up window picture
+  // Smoothed scaling: the taps of both axes, and the last game rows smoothed across.
+  AxisTaps across_, down_;
+  struct SmoothedRow {
+    int row = -1, from = 0, to = 0;
+    std::vector<Colour> pixels;
+  };
+  std::vector<SmoothedRow> smoothed_;
+  std::size_t nextSmoothed_ = 0;
+  std::vector<const Colour*> tapRows_;
   static constexpr int kMaxChanges = 16;
   std::array<SDL_Rect, kMaxChanges> changed_{};
 

@@ -39,6 +39,8 @@ constexpr std::int64_t kLongWait = 5 * kMs;
 // A paused game waits for events; it looks up this often all the same.
 constexpr int kPausedWaitMs = 500;
 const char* const kPausedNotice = "PAUSED";
+// The desktop's events are fetched at most this often: every stage frame, every few title passes.
+constexpr std::int64_t kFetchInterval = 4 * kMs;
 
 // BELLFIRE_FRAME_LOG=FILE: one line per shown frame, "REALTIME_NS FORM SOURCE" (the wall clock in
 // nanoseconds, the shown form's name or "-", and "pump", "clock", "show" or "pause": what presented
@@ -208,6 +210,7 @@ class SdlBackend : public Backend {
     screen_->SetLanguage(settings.language);
     ShowPicturesIn(settings.language);
     if (!screen_->Open(settings.fullscreen, error)) return false;
+    screen_->SetScaling(settings.scale);
     const char* driver = SDL_GetCurrentVideoDriver();
     windowless_ = driver != nullptr &&
                   (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
@@ -254,9 +257,18 @@ class SdlBackend : public Backend {
   int ScreenHeightTwips() override { return screen_->ScreenHeightTwips(); }
 
   void PumpEvents(Form* shown) override {
+    // The title pumps a thousand times a second: asking the desktop for its events each time
+    // would cost more than all the rest of it. They are fetched every few milliseconds (every
+    // stage frame); the game controllers and what is already queued are seen at every pump.
+    if (const std::int64_t now = RealNanos(); now - lastFetch_ >= kFetchInterval) {
+      SDL_PumpEvents();
+      lastFetch_ = now;
+    } else if (SDL_NumJoysticks() > 0) {
+      SDL_JoystickUpdate();
+    }
     SDL_Event event;
     quitAsked_ = false;
-    while (SDL_PollEvent(&event) != 0) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       Deliver(event, shown);
       // An event procedure that changed the screen: the rest goes to the new one.
       if (shown != nullptr && shown != shown_) shown = shown_;
@@ -592,6 +604,7 @@ class SdlBackend : public Backend {
   std::int64_t offset_ = 0;
   std::int64_t lastPresent_ = 0;
   std::int64_t lastPump_ = 0;
+  std::int64_t lastFetch_ = 0;  // when the desktop's events were last fetched
   std::int64_t lastReference_ = 0;
   int waitsSincePump_ = 0;
   bool pending_ = false;  // a form was shown or moved and not presented since

@@ -7,14 +7,9 @@
 
 #include "host/backend.h"
 #include "host/sdl/bindings.h"
+#include "host/sdl/picture_fit.h"  // Scale
 
 namespace host::sdl {
-
-// How the picture fills a window larger or smaller than it.
-enum class Scale {
-  Integer,  // the largest whole factor that fits (crisp pixels); scaled down below 1x
-  Fit,      // the largest size that keeps the aspect: sharp up to a whole factor, then smooth
-};
 
 enum class Language { Japanese, English };
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real game under a virtual X server without a GPU: start-up, the title, and 20 s of stage 1
+# The real game under a virtual X server without a GPU: start-up, the title, and 60 s of stage 1
 # played from a key script. Prints the CPU of the whole process and of each thread, the frames shown
 # per second and the share of intervals over 25 ms, resident memory, and the time from launch to
 # the first shown frame. A benchmark, run by hand (not part of the test suite):
@@ -9,9 +9,10 @@
 #   --bin      the program's folder (default build/bin: build it as Release first)
 #   --display  the X display to start Xvfb on (default: the first free one from :200 up)
 #   --load     start N busy processes beside the game for the whole run (default 0)
-#   --seconds  how long the stage is played (default 20)
+#   --seconds  how long the stage is played (default 60)
 #   --keys     the key script: lines "SECONDS down|up KEY" (xdotool key names), times from the
-#              start of play (default tests/bench/stage1.keys, repeated to fill the time)
+#              start of play (default tests/bench/stage1.keys: moving about and firing about 6
+#              shots a second, as a player does; repeated to fill the time)
 #   --music-off  choose BGM OFF on the title before starting (effects alone)
 #
 # Sound: the game uses whatever sound server the environment offers (PULSE_SERVER, a running
@@ -22,7 +23,7 @@ root=$(cd "$here/../.." && pwd)
 bin=$root/build/bin
 display=""
 load=0
-seconds=20
+seconds=60
 keys=$here/stage1.keys
 music=on
 while [ $# -gt 0 ]; do
@@ -114,8 +115,11 @@ if [ "$music" = off ]; then
   xdotool keydown --window "$window" Down; sleep 0.1; xdotool keyup --window "$window" Down; sleep 0.1
 fi
 xdotool keydown --window "$window" space; sleep 0.1; xdotool keyup --window "$window" space
+# Without a sound device the stage warns in a box while it loads, before its fly-in: wait for the
+# box until the fly-in shows its frames (looking for a sound device may take a while on a busy
+# machine).
 sound=yes
-for _ in $(seq 20); do
+for _ in $(seq 200); do
   box=$(xwininfo -root -children 2>/dev/null | awk '/"VbDSnd.Dll"/ {print $1; exit}')
   if [ -n "$box" ]; then
     sound=no
@@ -123,7 +127,8 @@ for _ in $(seq 20); do
     xdotool key --window "$box" Return
     break
   fi
-  sleep 0.1
+  [ "$(grep -c ' Form2 ' "$log" 2>/dev/null)" -gt 10 ] && break
+  sleep 0.05
 done
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 
@@ -150,10 +155,17 @@ stage_rss=$(status_kb VmRSS)
 stage_hwm=$(status_kb VmHWM)
 for k in Up Down Left Right space; do xdotool keyup --window "$window" "$k" 2>/dev/null; done
 
-# Quit through the button (the frame log is complete once the program has ended).
+# Quit through the button (the frame log is complete once the program has ended). A game lost
+# during play may have gone back to the title and into a new stage, whose no-sound box is up.
+box=$(xwininfo -root -children 2>/dev/null | awk '/"VbDSnd.Dll"/ {print $1; exit}')
+[ -n "$box" ] && xdotool key --window "$box" Return && sleep 0.5
 xdotool mousemove --window "$window" 582 20 click 1
 for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game" 2>/dev/null && { kill "$game"; echo "bench: the quit button did not end the game" >&2; }
+if kill -0 "$game" 2>/dev/null; then
+  pkill -9 -P "$game" 2>/dev/null  # a message box of SDL runs in a child of its own
+  kill -9 "$game"
+  echo "bench: the quit button did not end the game" >&2
+fi
 wait "$game" 2>/dev/null
 game=""
 
@@ -175,7 +187,9 @@ awk -v launched="$launched" -v from="$play_start" -v to="$play_end" '
     if (n > 1) { gap = ($1 - last) / 1e6; gaps++; if (gap > 25) over++; if (gap > worst) worst = gap }
     last = $1
   }
+  $2 == "Form1" && $1 >= from && $1 <= to { title++ }
   END {
+    if (title) printf "the game was lost during play: %d frames of the title were shown\n", title
     printf "stage 1 fly-in: %d frames shown\n", flyin
     span = (to - from) / 1e9
     printf "stage 1 play: %.1f frames shown per second, %.2f %% of %d intervals over 25 ms (longest %.1f ms)\n",

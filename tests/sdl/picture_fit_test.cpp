@@ -1,65 +1,202 @@
-// The window picture's place in windows of every size, and window points mapped back onto it.
+// The window picture's place in windows of every size, window points mapped back onto it, and
+// the smoothing of a picture shown between whole scales.
 #include "host/sdl/picture_fit.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
 namespace {
 
+using host::sdl::AxisTaps;
 using host::sdl::FitPicture;
 using host::sdl::PictureFit;
+using host::sdl::Scale;
 using host::sdl::WindowToPicture;
 
-TEST(PictureFit, LargestWholeScaleThatFitsCentred) {
+TEST(PictureFit, EachModePlacesThePictureCentredAndNeverCropsIt) {
   struct Case {
     const char* what;
+    Scale mode;
     int windowW, windowH;
-    PictureFit expected;
+    PictureFit expected;  // scale, x, y, w, h
+    bool whole;
   };
   const Case cases[] = {
-      {"the window's own size", 600, 513, {1, 0, 0, 600, 513}},
-      {"a double-density window", 1200, 1026, {2, 0, 0, 1200, 1026}},
-      {"full HD: the height allows 2", 1920, 1080, {2, 360, 27, 1200, 1026}},
-      {"one pixel short of 2", 1199, 1080, {1, 299, 283, 600, 513}},
-      {"4K", 3840, 2160, {4, 720, 54, 2400, 2052}},
-      {"wide and low: the height decides", 3000, 600, {1, 1200, 43, 600, 513}},
-      {"smaller than the picture: top-left, unscaled", 500, 400, {1, 0, 0, 600, 513}},
+      {"the window's own size", Scale::Integer, 600, 513, {1, 0, 0, 600, 513}, true},
+      {"a double-density window", Scale::Integer, 1200, 1026, {2, 0, 0, 1200, 1026}, true},
+      {"full HD: the height allows 2", Scale::Integer, 1920, 1080, {2, 360, 27, 1200, 1026}, true},
+      {"one pixel short of 2", Scale::Integer, 1199, 1080, {1, 299, 283, 600, 513}, true},
+      {"4K", Scale::Integer, 3840, 2160, {4, 720, 54, 2400, 2052}, true},
+      {"wide and low: the height decides", Scale::Integer, 3000, 600, {1, 1200, 43, 600, 513},
+       true},
+      {"1280 x 1024 stays at 1x", Scale::Integer, 1280, 1024, {1, 340, 255, 600, 513}, true},
+      // Smaller than the picture: scaled down whole into the window in either mode.
+      {"500 x 400: the height decides", Scale::Integer, 500, 400, {1, 16, 0, 468, 400}, false},
+      {"500 x 400 fitted", Scale::Fit, 500, 400, {1, 16, 0, 468, 400}, false},
+      {"one pixel too narrow", Scale::Integer, 599, 513, {1, 0, 0, 599, 512}, false},
+      {"tall and narrow: the width decides", Scale::Integer, 300, 600, {1, 0, 171, 300, 257},
+       false},
+      // Fitted: as large as the shape allows, enlarged by the next whole factor first.
+      {"1280 x 1024 fitted", Scale::Fit, 1280, 1024, {2, 41, 0, 1198, 1024}, false},
+      {"2560 x 1440 fitted", Scale::Fit, 2560, 1440, {3, 438, 0, 1684, 1440}, false},
+      {"full HD fitted", Scale::Fit, 1920, 1080, {3, 328, 0, 1263, 1080}, false},
+      {"a whole multiple fitted is that multiple", Scale::Fit, 1200, 1026,
+       {2, 0, 0, 1200, 1026}, true},
+      {"the window's own size fitted", Scale::Fit, 600, 513, {1, 0, 0, 600, 513}, true},
   };
   for (const Case& c : cases) {
-    const PictureFit fit = FitPicture(c.windowW, c.windowH, 600, 513);
+    const PictureFit fit = FitPicture(c.windowW, c.windowH, 600, 513, c.mode);
     EXPECT_EQ(fit.scale, c.expected.scale) << c.what;
     EXPECT_EQ(fit.x, c.expected.x) << c.what;
     EXPECT_EQ(fit.y, c.expected.y) << c.what;
     EXPECT_EQ(fit.w, c.expected.w) << c.what;
     EXPECT_EQ(fit.h, c.expected.h) << c.what;
+    EXPECT_EQ(fit.Whole(), c.whole) << c.what;
+    EXPECT_LE(fit.x + fit.w, c.windowW) << c.what << ": inside the window";
+    EXPECT_LE(fit.y + fit.h, c.windowH) << c.what << ": inside the window";
   }
 }
 
 TEST(PictureFit, WindowPointsMapOntoThePictureAndBesideItOntoNothing) {
-  const PictureFit fit = FitPicture(1920, 1080, 600, 513);  // scale 2 at (360, 27)
   struct Case {
+    const char* what;
+    PictureFit fit;
     int x, y;
     bool inside;
     int pictureX, pictureY;
   };
+  const PictureFit doubled = FitPicture(1920, 1080, 600, 513);          // 2x at (360, 27)
+  const PictureFit small = FitPicture(500, 400, 600, 513);              // 468 x 400 at (16, 0)
+  const PictureFit fitted = FitPicture(1280, 1024, 600, 513, Scale::Fit);  // 1198 x 1024 at 41
   const Case cases[] = {
-      {360, 27, true, 0, 0},            // the first device pixel of the first game pixel
-      {361, 28, true, 0, 0},            // ...and the last one of its 2 x 2 block
-      {362, 27, true, 1, 0},
-      {360 + 2 * 582, 27 + 2 * 20, true, 582, 20},  // on the quit button
-      {1559, 1052, true, 599, 512},     // the last device pixel
-      {359, 500, false, 0, 0},          // the black band left of it
-      {1560, 500, false, 0, 0},         // right of it
-      {700, 26, false, 0, 0},           // above it
-      {700, 1053, false, 0, 0},         // below it
+      {"the first device pixel of the first game pixel", doubled, 360, 27, true, 0, 0},
+      {"...and the last one of its 2 x 2 block", doubled, 361, 28, true, 0, 0},
+      {"the next game pixel", doubled, 362, 27, true, 1, 0},
+      {"on the quit button", doubled, 360 + 2 * 582, 27 + 2 * 20, true, 582, 20},
+      {"the last device pixel", doubled, 1559, 1052, true, 599, 512},
+      {"the black band left of it", doubled, 359, 500, false, 0, 0},
+      {"right of it", doubled, 1560, 500, false, 0, 0},
+      {"above it", doubled, 700, 26, false, 0, 0},
+      {"below it", doubled, 700, 1053, false, 0, 0},
+      {"scaled down: the first pixel", small, 16, 0, true, 0, 0},
+      {"scaled down: the last pixel", small, 16 + 467, 399, true, 599, 512},
+      {"scaled down: on the quit button", small, 16 + 454, 16, true, 582, 21},
+      {"scaled down: the band left of it", small, 15, 200, false, 0, 0},
+      {"scaled down: the band right of it", small, 16 + 468, 200, false, 0, 0},
+      {"fitted: the first pixel", fitted, 41, 0, true, 0, 0},
+      {"fitted: the last pixel", fitted, 41 + 1197, 1023, true, 599, 512},
+      {"fitted: the quit button's middle", fitted, 41 + 1163, 41, true, 582, 20},
+      {"fitted: the band left of it", fitted, 40, 500, false, 0, 0},
   };
   for (const Case& c : cases) {
     int px = -1, py = -1;
-    EXPECT_EQ(WindowToPicture(fit, c.x, c.y, px, py), c.inside) << c.x << "," << c.y;
+    EXPECT_EQ(WindowToPicture(c.fit, c.x, c.y, px, py), c.inside) << c.what;
     if (c.inside) {
-      EXPECT_EQ(px, c.pictureX) << c.x << "," << c.y;
-      EXPECT_EQ(py, c.pictureY) << c.x << "," << c.y;
+      EXPECT_EQ(px, c.pictureX) << c.what;
+      EXPECT_EQ(py, c.pictureY) << c.what;
     }
   }
+}
+
+// Every device pixel's shares add up to a whole, the game pixels it takes are the ones under it,
+// and every game pixel gets its fair part of the device pixels.
+TEST(AxisTaps, SharesAreTheGamePixelsCoverageOfEachDevicePixel) {
+  struct Case {
+    int picture, device;
+  };
+  for (const Case c : {Case{600, 468}, Case{513, 400}, Case{600, 1198}, Case{513, 1024},
+                       Case{600, 1684}, Case{600, 300}, Case{7, 3}}) {
+    AxisTaps axis;
+    axis.Build(c.picture, c.device);
+    ASSERT_EQ(axis.taps.size(), static_cast<std::size_t>(c.device));
+    std::vector<long> received(static_cast<std::size_t>(c.picture), 0);
+    int next = 0;
+    for (int d = 0; d < c.device; ++d) {
+      const AxisTaps::Tap& tap = axis.taps[static_cast<std::size_t>(d)];
+      const auto* share = axis.share.data() + tap.weights;
+      EXPECT_EQ(std::accumulate(share, share + tap.count, 0), 256) << c.device << " px " << d;
+      // Consecutive device pixels start at the same or the next game pixel.
+      EXPECT_GE(tap.first, next - 1) << d;
+      EXPECT_LE(tap.first * static_cast<long>(c.device), (d + 1L) * c.picture) << d;
+      next = tap.first + tap.count;
+      for (int k = 0; k < tap.count; ++k) received[static_cast<std::size_t>(tap.first + k)] += share[k];
+    }
+    EXPECT_EQ(next, c.picture) << "the last device pixel ends on the last game pixel";
+    const double fair = 256.0 * c.device / c.picture;
+    for (int s = 0; s < c.picture; ++s) {
+      EXPECT_NEAR(received[static_cast<std::size_t>(s)], fair, 2.0) << c.device << " px, game " << s;
+    }
+  }
+}
+
+TEST(AxisTaps, ExactSharesAndReach) {
+  AxisTaps three;  // 2 game pixels over 3 device pixels: the middle one half of each
+  three.Build(2, 3);
+  ASSERT_EQ(three.taps.size(), 3u);
+  EXPECT_EQ(three.taps[0].count, 1);
+  EXPECT_EQ(three.taps[1].first, 0);
+  EXPECT_EQ(three.taps[1].count, 2);
+  EXPECT_EQ(three.share[three.taps[1].weights], 128);
+  EXPECT_EQ(three.taps[2].first, 1);
+  AxisTaps two;  // 3 game pixels over 2: two thirds and one third each
+  two.Build(3, 2);
+  EXPECT_EQ(std::vector<std::uint16_t>(two.share.begin(), two.share.end()),
+            (std::vector<std::uint16_t>{171, 85, 85, 171}));
+
+  struct Reach {
+    const AxisTaps* axis;
+    int first, last, from, to;
+  };
+  AxisTaps doubled;
+  doubled.Build(600, 1200);
+  for (const Reach r : {Reach{&doubled, 10, 12, 20, 24}, Reach{&doubled, 0, 600, 0, 1200},
+                        Reach{&three, 0, 1, 0, 2}, Reach{&three, 1, 2, 1, 3},
+                        Reach{&two, 1, 2, 0, 2}, Reach{&two, 2, 3, 1, 2}}) {
+    int from = -1, to = -1;
+    r.axis->Reach(r.first, r.last, from, to);
+    EXPECT_EQ(from, r.from) << r.first << ".." << r.last;
+    EXPECT_EQ(to, r.to) << r.first << ".." << r.last;
+  }
+}
+
+// A picture smoothed in both directions: one colour stays exactly that colour, the channels never
+// run into each other, and a whole share is the game pixel itself.
+TEST(Smoothing, BlendsEachChannelByItsShare) {
+  auto smooth = [](const std::vector<std::uint32_t>& picture, int w, int h, int dw, int dh) {
+    AxisTaps across, down;
+    across.Build(w, dw);
+    down.Build(h, dh);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(dw) * dh);
+    std::vector<std::vector<std::uint32_t>> rows(static_cast<std::size_t>(h),
+                                                 std::vector<std::uint32_t>(dw));
+    for (int y = 0; y < h; ++y) {
+      host::sdl::SmoothRow(picture.data() + static_cast<std::size_t>(y) * w, across, 0, dw,
+                           rows[y].data());
+    }
+    for (int d = 0; d < dh; ++d) {
+      const AxisTaps::Tap& tap = down.taps[d];
+      std::vector<const std::uint32_t*> taps;
+      for (int k = 0; k < tap.count; ++k) taps.push_back(rows[tap.first + k].data());
+      host::sdl::BlendRows(taps.data(), down.share.data() + tap.weights, tap.count, dw,
+                           out.data() + static_cast<std::size_t>(d) * dw);
+    }
+    return out;
+  };
+  const std::vector<std::uint32_t> grey(600 * 513, 0x123456);
+  for (const std::uint32_t pixel : smooth(grey, 600, 513, 468, 400)) ASSERT_EQ(pixel, 0x123456u);
+
+  // Red beside blue over three device pixels: the middle one half of each, no green from a carry.
+  EXPECT_EQ(smooth({0xFF0000, 0x0000FF}, 2, 1, 3, 1),
+            (std::vector<std::uint32_t>{0xFF0000, 0x800080, 0x0000FF}));
+  // White over black, three rows into two: two thirds and one third.
+  EXPECT_EQ(smooth({0xFFFFFF, 0xFFFFFF, 0x000000}, 1, 3, 1, 2),
+            (std::vector<std::uint32_t>{0xFFFFFF, 0x555555}));
+  EXPECT_EQ(smooth({0x00FF00, 0x000000}, 2, 1, 4, 1),
+            (std::vector<std::uint32_t>{0x00FF00, 0x00FF00, 0, 0}))
+      << "a whole factor takes every game pixel whole";
 }
 
 }  // namespace

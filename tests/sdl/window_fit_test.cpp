@@ -1,6 +1,7 @@
 // The SDL back end's window of any size under SDL's dummy drivers: a window that the desktop
-// resizes shows the window picture at the largest whole scale, centred on black, the quit button is
-// clicked at its scaled place, and F11 and Alt+Enter switch fullscreen without reaching the screen.
+// resizes shows the window picture at the largest whole scale (or fitted, with --scale fit),
+// centred on black, a smaller one shows all of it scaled down, the quit button is clicked at its
+// scaled place, and F11 and Alt+Enter switch fullscreen without reaching the screen.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -50,12 +51,15 @@ SDL_Window* GameWindow() {
 
 class WindowFit : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Start({}); }
+
+  void Start(const host::sdl::Settings& settings) {
+    backend_.reset();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("DISPLAY");
     std::string error;
-    backend_ = host::sdl::CreateBackend(error);
+    backend_ = host::sdl::CreateBackend(error, settings);
     ASSERT_NE(backend_, nullptr) << error;
     backend_->ShowForm(form_);
     form_.Left = 0;
@@ -87,10 +91,83 @@ class WindowFit : public ::testing::Test {
     return pixel & 0xFFFFFF;
   }
 
+  // The pixel at (x, y) is within `slack` of each channel of `expected`.
+  ::testing::AssertionResult Near(int x, int y, host::Colour expected, int slack = 2) {
+    const host::Colour got = At(x, y);
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int a = static_cast<int>((got >> shift) & 0xFF);
+      const int b = static_cast<int>((expected >> shift) & 0xFF);
+      if (std::abs(a - b) > slack) {
+        return ::testing::AssertionFailure()
+               << "at " << x << "," << y << ": " << std::hex << got << " instead of " << expected;
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
   std::unique_ptr<host::Backend> backend_;
   SDL_Window* window_ = nullptr;
   TestForm form_;
 };
+
+// Game pixel (x, y) of the test form's pattern.
+host::Colour Pattern(int x, int y) { return Rgb(x % 256, y % 256, 77); }
+
+TEST_F(WindowFit, ASmallerWindowShowsAllOfThePictureScaledDownAndClicksFollowIt) {
+  SDL_SetWindowSize(window_, 500, 400);
+  EXPECT_EQ(Pump({}), std::vector<std::string>{});
+  // 468 x 400 at (16, 0): each device pixel the average of the 1.28 x 1.28 game pixels under it.
+  for (const auto& [x, y] : {std::pair{15, 200}, {484, 200}, {0, 0}, {499, 399}}) {
+    EXPECT_EQ(At(x, y), 0u) << "black beside the picture at " << x << "," << y;
+  }
+  for (const auto& [dx, dy] : {std::pair{100, 100}, {150, 50}, {300, 180}, {360, 350}}) {
+    // Game pixels count from the left of the device pixel's reach, so its middle lies a quarter of
+    // a game pixel further on, and the pattern's value there is the average.
+    const int gx = (dx * 600 + 300) / 468, gy = (dy * 513 + 200) / 400;
+    EXPECT_TRUE(Near(16 + dx, dy, Pattern(gx, gy)));
+  }
+  EXPECT_TRUE(Near(16, 0, Pattern(0, 0), 1)) << "the top-left corner";
+  EXPECT_EQ(At(16 + 467, 399) & 0xFF, 77u) << "the bottom-right corner still shows the picture";
+
+  // The quit button (570, 0)-(594, 40) at its scaled-down place, (461, 0)-(480, 31).
+  EXPECT_EQ(Pump({Mouse(SDL_MOUSEBUTTONDOWN, 16 + 454, 16), Mouse(SDL_MOUSEBUTTONUP, 16 + 454, 16)}),
+            std::vector<std::string>{"click"});
+  EXPECT_EQ(Pump({Mouse(SDL_MOUSEBUTTONDOWN, 582, 20), Mouse(SDL_MOUSEBUTTONUP, 582, 20)}),
+            std::vector<std::string>{})
+      << "where it was at 1x: beside the picture";
+
+  // No smaller than half the picture in each direction.
+  SDL_SetWindowSize(window_, 100, 100);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  EXPECT_EQ(w, 300);
+  EXPECT_EQ(h, 257);
+}
+
+TEST_F(WindowFit, FittedScalingFillsTheWindowAsFarAsTheShapeAllows) {
+  host::sdl::Settings fitted;
+  fitted.scale = host::sdl::Scale::Fit;
+  Start(fitted);
+  SDL_SetWindowSize(window_, 1280, 1024);
+  EXPECT_EQ(Pump({}), std::vector<std::string>{});
+  // 1198 x 1024 at (41, 0), the picture doubled and smoothed down from 1200 x 1026.
+  for (const auto& [x, y] : {std::pair{40, 500}, {1239, 500}, {0, 0}, {1279, 1023}}) {
+    EXPECT_EQ(At(x, y), 0u) << "black beside the picture at " << x << "," << y;
+  }
+  EXPECT_TRUE(Near(41, 0, Pattern(0, 0), 0));
+  EXPECT_TRUE(Near(41 + 1197, 1023, Pattern(599, 512), 1));
+  for (const auto& [x, y] : {std::pair{30, 40}, {255, 255}, {300, 300}, {500, 100}}) {
+    // Each game pixel about 2 x 2 device pixels; the second of them is the game pixel's alone.
+    const int dx = (2 * x * 1198 + 600) / 1200 + 1, dy = (2 * y * 1024 + 513) / 1026 + 1;
+    EXPECT_TRUE(Near(41 + dx - 1, dy - 1, Pattern(x, y), 1)) << x << "," << y;
+  }
+  EXPECT_EQ(Pump({Mouse(SDL_MOUSEBUTTONDOWN, 41 + 1163, 41), Mouse(SDL_MOUSEBUTTONUP, 41 + 1163, 41)}),
+            std::vector<std::string>{"click"});
+  // Game pixel 569 covers device pixels 1136.1 .. 1138.1 of the picture.
+  EXPECT_EQ(Pump({Mouse(SDL_MOUSEBUTTONDOWN, 41 + 1136, 41), Mouse(SDL_MOUSEBUTTONUP, 41 + 1136, 41)}),
+            std::vector<std::string>{})
+      << "the game pixel left of it";
+}
 
 TEST_F(WindowFit, AResizedWindowShowsThePictureAtTheLargestWholeScaleAndClicksFollowIt) {
   SDL_SetWindowSize(window_, 1920, 1080);  // as a desktop would
