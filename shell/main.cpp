@@ -19,6 +19,7 @@ struct Settings {
   bool version = false;
   bool fullscreen = false;
   bool cleanDrawing = false;
+  bool noTaskbar = false;
   std::string record;
   std::string replay;
 };
@@ -37,6 +38,8 @@ constexpr OptionSpec kOptions[] = {
      &Settings::fullscreen, nullptr},
     {"--clean-drawing", nullptr, "draw sprites whole, never cut by another object's black box",
      &Settings::cleanDrawing, nullptr},
+    {"--no-taskbar", nullptr, "keep the window out of the task bar, the pager and Alt+Tab",
+     &Settings::noTaskbar, nullptr},
     {"--record", "FILE", "write the game to FILE as it is played", nullptr, &Settings::record},
     {"--replay", "FILE", "play the game recorded in FILE back (the keys are ignored)", nullptr,
      &Settings::replay},
@@ -132,6 +135,8 @@ int main(int argc, char** argv) {
   host::sdl::Settings window;
   // --fullscreen: starts in fullscreen (F11 and Alt+Enter switch).
   window.fullscreen = settings.fullscreen;
+  // --no-taskbar: the window unlisted, found only by clicking it.
+  if (settings.noTaskbar) window.taskbar = false;
   std::unique_ptr<host::Backend> backend = host::sdl::CreateBackend(error, window);
   if (!backend) {
     std::fprintf(stderr, "bellfire: %s\n", error.c_str());

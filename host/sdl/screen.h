@@ -15,15 +15,18 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/sdl/idle_cursor.h"
 #include "host/sdl/picture_fit.h"
+#include "host/sdl/sdl_backend.h"
 #include "host/sdl/text.h"
 
 namespace host::sdl {
 
 class Screen {
  public:
-  // False with a one-line reason when no window can be made.
-  bool Open(bool fullscreen, std::string& error);
+  // False with a one-line reason when no window can be made. Of the settings, the window's:
+  // fullscreen at the start, listed in the task bar or not.
+  bool Open(const Settings& settings, std::string& error);
   ~Screen();
 
   // Window placement: forms are placed in twips; the game's pixels are `Scale()` device pixels.
@@ -37,6 +40,11 @@ class Screen {
   // fits, centred, black around it.
   bool Fullscreen() const;
   void SetFullscreen(bool on);
+
+  // The cursor in fullscreen: gone after a moment without mouse movement, back when the mouse
+  // moves. MouseMoved() for every movement; ShowOrHideCursor() now and then (each event pump).
+  void MouseMoved();
+  void ShowOrHideCursor();
 
   // Forgets what was drawn for the previous form (its controls are gone with it).
   void Forget();
@@ -93,6 +101,8 @@ class Screen {
   int displayW_ = 0, displayH_ = 0;
   SDL_Rect displayBounds_{};
   bool windowShown_ = false;
+  IdleCursor cursor_;
+  bool cursorShown_ = true;
   bool startFullscreen_ = false;
   bool showAll_ = true;
   const CommandButton* pushed_ = nullptr;

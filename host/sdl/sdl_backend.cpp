@@ -154,7 +154,7 @@ class SdlBackend : public Backend {
       return false;
     }
     sdlStarted_ = true;
-    if (!screen_->Open(settings.fullscreen, error)) return false;
+    if (!screen_->Open(settings, error)) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     windowless_ = driver != nullptr &&
                   (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
@@ -206,6 +206,7 @@ class SdlBackend : public Backend {
       // An event procedure that changed the screen: the rest goes to the new one.
       if (shown != nullptr && shown != shown_) shown = shown_;
     }
+    screen_->ShowOrHideCursor();
     const std::int64_t now = RealNanos();
     lastPump_ = now;
     waitsSincePump_ = 0;
@@ -213,6 +214,7 @@ class SdlBackend : public Backend {
   }
 
   void MessageBox(const std::string& message, const std::string& title) override {
+    screen_->MouseMoved();  // a box is answered with the mouse too: the cursor shows over it
     if (!windowless_) {
       // SDL's box where the desktop can show it, centred on the screen as the game's window is
       // (given that window, SDL's X11 box lands off to the side by the window's position).
@@ -328,6 +330,7 @@ class SdlBackend : public Backend {
         }
         break;
       case SDL_MOUSEMOTION:
+        screen_->MouseMoved();
         if (form != nullptr && pushed_ != nullptr) {
           const bool inside = screen_->ButtonAt(*form, event.motion.x, event.motion.y) == pushed_;
           screen_->SetPushed(inside ? pushed_ : nullptr);
@@ -394,6 +397,7 @@ class SdlBackend : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> CreateBackend(std::string& error, const Settings& settings) {
+  NameTheWindows();
   if (!ChooseVideoDriver(error)) return nullptr;
   auto backend = std::make_unique<SdlBackend>();
   if (!backend->Start(settings, error)) return nullptr;
