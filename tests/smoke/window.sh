@@ -48,9 +48,10 @@ while read -r option listed; do
     fail "$what: $wm_class, not the menu entry's $class"
   # The icon: width, height, then a pixel a number (0xAARRGGBB). The tile's corner is clear, the
   # ship in its middle opaque.
-  icon=$(xprop -id "$window" -notype -f _NET_WM_ICON 32c '=$0+\n' _NET_WM_ICON | sed 's/^_NET_WM_ICON=//; s/, */ /g')
-  read -r -a cardinals <<<"$icon"
-  [ "${#cardinals[@]}" -ge 3 ] || fail "$what has no icon: $(xprop -id "$window" _NET_WM_ICON | head -c 200)"
+  icon=$(xprop -id "$window" -notype -f _NET_WM_ICON 32c '=$0+\n' _NET_WM_ICON)
+  case "$icon" in _NET_WM_ICON=*) ;; *) fail "$what has no icon: $icon" ;; esac
+  read -r -a cardinals <<<"$(printf '%s' "${icon#_NET_WM_ICON=}" | sed 's/, */ /g')"
+  [ "${#cardinals[@]}" -ge 3 ] || fail "$what: an icon of no pixels: $icon"
   width=${cardinals[0]} height=${cardinals[1]}
   [ "$width" -ge 32 ] && [ "$width" -eq "$height" ] || fail "$what: an icon of ${width}x$height"
   [ "${#cardinals[@]}" -eq $((2 + width * height)) ] ||
