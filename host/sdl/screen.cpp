@@ -111,8 +111,8 @@ bool Screen::Open(const Settings& settings, std::string& error) {
     return false;
   }
   // The window picture is drawn by the CPU either way; the window's own surface shows it without
-  // a GPU (or a GL rasteriser standing in for one). A renderer only when one is asked for, or
-  // where SDL has no surface for the window (its Wayland driver).
+  // a GPU (or a GL rasteriser standing in for one), on Wayland the compositor's shared memory. A
+  // renderer only when one is asked for, or where neither is to be had.
   const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   if (asked != nullptr && *asked != '\0') {
     // The clock paces the game; presenting never waits for the display.
@@ -122,14 +122,20 @@ bool Screen::Open(const Settings& settings, std::string& error) {
               Reason("SDL has no renderer of that name for this display");
       return false;
     }
-  } else if (SDL_GetWindowSurface(window_) == nullptr) {
-    const std::string noSurface = Reason("the display gives the window no surface of its own");
-    SDL_ClearError();
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) {
-      error = "cannot draw into the window: " + noSurface + ", and no renderer either: " +
-              Reason("SDL found none that works on this display");
-      return false;
+  } else {
+    if (wayland) {
+      wayland_ = std::make_unique<WaylandOutput>();
+      if (!wayland_->Open(window_)) wayland_.reset();
+    }
+    if (wayland_ == nullptr && SDL_GetWindowSurface(window_) == nullptr) {
+      const std::string noSurface = Reason("the display gives the window no surface of its own");
+      SDL_ClearError();
+      renderer_ = SDL_CreateRenderer(window_, -1, 0);
+      if (renderer_ == nullptr) {
+        error = "cannot draw into the window: " + noSurface + ", and no renderer either: " +
+                Reason("SDL found none that works on this display");
+        return false;
+      }
     }
   }
   // After the renderer: SDL may make the window anew for one.
@@ -144,6 +150,7 @@ Screen::~Screen() {
   fonts_.reset();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  wayland_.reset();  // its buffers go before the window's surface
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
@@ -510,7 +517,9 @@ bool Screen::Output(int count) {
     SDL_RaiseWindow(window_);
     windowShown_ = true;
   }
-  const bool shown = renderer_ != nullptr ? OutputToRenderer(count) : OutputToSurface(count);
+  const bool shown = renderer_ != nullptr  ? OutputToRenderer(count)
+                     : wayland_ != nullptr ? OutputToWayland(count)
+                                           : OutputToSurface(count);
   showAll_ = !shown;
   return shown;
 }
@@ -559,6 +568,52 @@ bool Screen::OutputToSurface(int count) {
   }
   if (whole) return SDL_UpdateWindowSurface(window_) == 0;
   return SDL_UpdateWindowSurfaceRects(window_, changed_.data(), count) == 0;
+}
+
+bool Screen::OutputToWayland(int count) {
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window_, &w, &h);
+  int pitch = 0;
+  std::uint32_t* pixels = wayland_->Begin(w, h, pitch);
+  if (pixels == nullptr) return false;  // the compositor holds every buffer: shown all next time
+  const bool refitted = Refit(w, h);
+  // The buffer holds an older picture, or none: all of it is drawn (black around the picture),
+  // and the compositor is told only of what changed since the last one shown.
+  const int scale = fit_.scale;
+  const int stride = pitch / static_cast<int>(sizeof(std::uint32_t));
+  const SDL_Rect picture = Intersect(SDL_Rect{fit_.x, fit_.y, fit_.w, fit_.h}, SDL_Rect{0, 0, w, h});
+  for (int y = 0; y < h; ++y) {
+    std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+    if (y < picture.y || y >= picture.y + picture.h) {
+      std::fill_n(row, w, 0u);
+      continue;
+    }
+    std::fill_n(row, picture.x, 0u);
+    std::fill_n(row + picture.x + picture.w, w - picture.x - picture.w, 0u);
+    const Colour* source = shown_.Row((y - fit_.y) / scale);
+    if (scale > 1) {
+      if ((y - fit_.y) % scale == 0 || y == picture.y) {
+        for (int x = 0; x < shown_.Width(); ++x) {
+          std::fill_n(scaledRow_.data() + x * scale, scale, source[x]);
+        }
+      }
+      source = scaledRow_.data();
+    }
+    std::memcpy(row + picture.x, source + (picture.x - fit_.x),
+                static_cast<std::size_t>(picture.w) * sizeof(Colour));
+  }
+  if (showAll_ || refitted) {
+    count = 1;
+    changed_[0] = SDL_Rect{0, 0, w, h};
+  } else {
+    for (int i = 0; i < count; ++i) {
+      const SDL_Rect& r = changed_[i];
+      changed_[i] = Intersect(
+          SDL_Rect{fit_.x + r.x * scale, fit_.y + r.y * scale, r.w * scale, r.h * scale}, picture);
+    }
+  }
+  wayland_->Commit(changed_.data(), count);
+  return true;
 }
 
 bool Screen::OutputToRenderer(int count) {

@@ -19,6 +19,7 @@
 #include "host/sdl/picture_fit.h"
 #include "host/sdl/sdl_backend.h"
 #include "host/sdl/text.h"
+#include "host/sdl/wayland_output.h"
 
 namespace host::sdl {
 
@@ -91,9 +92,11 @@ class Screen {
   bool Refit(int windowW, int windowH);
   bool OutputToSurface(int count);
   bool OutputToRenderer(int count);
+  bool OutputToWayland(int count);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;  // only when SDL_RENDER_DRIVER names one
+  SDL_Renderer* renderer_ = nullptr;  // only when SDL_RENDER_DRIVER names one, or nothing else works
+  std::unique_ptr<WaylandOutput> wayland_;  // a Wayland window: its buffers in shared memory
   SDL_Texture* texture_ = nullptr;
   SDL_Surface* lastSurface_ = nullptr;  // the window surface last drawn into
   std::unique_ptr<Fonts> fonts_;

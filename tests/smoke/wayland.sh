@@ -2,8 +2,9 @@
 # The game on a Wayland desktop with no X display at all: weston runs nested in a virtual X server
 # (its x11 back end, drawing with the CPU) with a runtime folder of its own, and the game starts
 # with DISPLAY unset. It shows the title, takes Space through the compositor (keys typed into
-# weston's own X window reach the focused Wayland window) and shows the first stage, then quits
-# on Alt+F4 with exit status 0. Before that, the failures it can meet there say why in one line.
+# weston's own X window reach the focused Wayland window), warns in its own box that there is no
+# sound device, takes Return there and runs the first stage, then quits on Alt+F4 with exit
+# status 0. Before that, the failures it can meet there say why in one line.
 #   wayland.sh PROGRAM_FOLDER
 set -u
 bin=$1
@@ -37,9 +38,8 @@ done
 
 # run_game VARIABLE=VALUE...: the game on the compositor, no X display in its environment.
 run_game() {
-  # A sound device that writes nowhere: no warning box in the first stage.
-  env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=bellfire SDL_AUDIODRIVER=disk \
-    SDL_DISKAUDIOFILE=/dev/null ASAN_OPTIONS=detect_leaks=0 "$@" "$bin/bellfire"
+  env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=bellfire SDL_AUDIODRIVER=dummy \
+    ASAN_OPTIONS=detect_leaks=0 "$@" "$bin/bellfire"
 }
 
 # Failures: one line that says why, never an empty reason, and exit status 1.
@@ -79,7 +79,25 @@ xdotool windowfocus --sync "$compositor_window" 2>/dev/null || xdotool windowfoc
 xdotool keydown space
 sleep 0.3
 xdotool keyup space
-wait_frame Form2 pump "Space on the title"
+# No sound device: the first stage warns in the game's own box, a Wayland window of its own that
+# takes the keys while it is up; Return closes it. Until the stage runs, Return again (in the
+# stage it changes nothing).
+stage=""
+for _ in $(seq 30); do
+  xdotool key Return
+  for _ in $(seq 10); do
+    grep -q " Form2 pump\$" "$work/frames" && { stage=yes; break 2; }
+    kill -0 "$game" 2>/dev/null || fail "Space on the title: the game ended ($(cat "$work/errors"))"
+    sleep 0.1
+  done
+done
+[ -n "$stage" ] || fail "Space on the title and Return on the sound warning: the first stage did not run"
+# Weston gives the keyboard back to no window when the box goes: a click gives it to the game.
+# Weston places a new window where it fits whole, so the game's covers the middle of the screen
+# there (away from its quit button).
+xdotool mousemove 512 400 click 1
+# ...and weston's own window the X server's keyboard again.
+xdotool windowfocus "$compositor_window"
 xdotool key alt+F4
 for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$game" 2>/dev/null && fail "Alt+F4 did not end the game"
