@@ -75,10 +75,29 @@ run_game BELLFIRE_FRAME_LOG="$work/frames" setsid 2>"$work/errors" &
 game=$!
 # The title loop runs once the speed measurement is over.
 wait_frame Form1 pump "the title"
-xdotool windowfocus --sync "$compositor_window" 2>/dev/null || xdotool windowfocus "$compositor_window"
-xdotool keydown space
-sleep 0.3
-xdotool keyup space
+# give_keyboard: the game's window gets the keyboard, as a player gives it: a click into it
+# (weston places a new window where it fits whole, so the game's covers the middle of the screen,
+# away from its quit button), and weston's own window gets the X server's keyboard.
+give_keyboard() {
+  xdotool mousemove 512 400 click 1
+  xdotool windowfocus "$compositor_window"
+}
+# Space, again until the title goes (the window's fill alone shown) or the first stage shows: a
+# new window gets the keyboard a moment after it first shows. A Space that reaches the sound
+# warning box closes it, as Return does.
+left=""
+for _ in $(seq 30); do
+  give_keyboard
+  xdotool keydown space
+  sleep 0.3
+  xdotool keyup space
+  for _ in $(seq 10); do
+    grep -q -e " - show\$" -e " Form2 " "$work/frames" && { left=yes; break 2; }
+    kill -0 "$game" 2>/dev/null || fail "Space on the title: the game ended ($(cat "$work/errors"))"
+    sleep 0.1
+  done
+done
+[ -n "$left" ] || fail "Space on the title: the title did not go"
 # No sound device: the first stage warns in the game's own box, a Wayland window of its own that
 # takes the keys while it is up; Return closes it. Until the stage runs, Return again (in the
 # stage it changes nothing).
@@ -87,19 +106,18 @@ for _ in $(seq 30); do
   xdotool key Return
   for _ in $(seq 10); do
     grep -q " Form2 pump\$" "$work/frames" && { stage=yes; break 2; }
-    kill -0 "$game" 2>/dev/null || fail "Space on the title: the game ended ($(cat "$work/errors"))"
+    kill -0 "$game" 2>/dev/null || fail "the sound warning: the game ended ($(cat "$work/errors"))"
     sleep 0.1
   done
 done
 [ -n "$stage" ] || fail "Space on the title and Return on the sound warning: the first stage did not run"
-# Weston gives the keyboard back to no window when the box goes: a click gives it to the game.
-# Weston places a new window where it fits whole, so the game's covers the middle of the screen
-# there (away from its quit button).
-xdotool mousemove 512 400 click 1
-# ...and weston's own window the X server's keyboard again.
-xdotool windowfocus "$compositor_window"
-xdotool key alt+F4
-for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+# Weston gives the keyboard back to no window when the box goes. Alt+F4, again until the game
+# has the keyboard and ends.
+for _ in $(seq 20); do
+  give_keyboard
+  xdotool key alt+F4
+  for _ in $(seq 10); do kill -0 "$game" 2>/dev/null || break 2; sleep 0.1; done
+done
 kill -0 "$game" 2>/dev/null && fail "Alt+F4 did not end the game"
 wait "$game"
 status=$?
