@@ -158,8 +158,9 @@ read -r strip_w strip_h strip_x strip_y <<<"$strip"
 [ "$strip_w" = 1200 ] && [ "$strip_h" = 66 ] ||
   fail "scaled output: the status strip is ${strip_w:-?}x${strip_h:-?}, not 1200x66 (in $work/scaled.png)"
 left=${strip_x#+} top=$((${strip_y#+} - 960))
-convert "$work/scaled.png" -crop "1200x1026+$left+$top" +repage "$work/scaled-window.png"
-convert "$work/scaled-window.png" -sample 600x513 -sample 1200x1026 "$work/scaled-blocks.png"
+# The window from its 200th game row down: weston's panel may cover its top.
+convert "$work/scaled.png" -crop "1200x626+$left+$((top + 400))" +repage "$work/scaled-window.png"
+convert "$work/scaled-window.png" -sample 600x313 -sample 1200x626 "$work/scaled-blocks.png"
 differ=$(compare -metric AE "$work/scaled-window.png" "$work/scaled-blocks.png" null: 2>&1 | cut -d' ' -f1)
 [ "$differ" = 0 ] || fail "scaled output: the picture is not made of 2 x 2 blocks ($differ pixels differ, $work/scaled.png)"
 # Z (faster) on the title shows the speed bar: a frame more in the log, where the title alone
