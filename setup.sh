@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 mode=${1:-play}
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev
   libfluidsynth-dev libinih-dev
   libjpeg62-turbo-dev libcairo2-dev libgtest-dev
   fonts-ipafont-gothic timgm6mb-soundfont
@@ -22,6 +22,9 @@ if [ "$mode" = test ]; then
   packages+=(desktop-file-utils appstream groff-base file lintian)
   # The fullscreen test also runs under a window manager, as on a desktop.
   packages+=(evilwm)
+  # The window test sets the desktop's scale with xrdb and reads the cursor through XFIXES; the
+  # Wayland test runs the game under weston, nested in the virtual X server.
+  packages+=(x11-xserver-utils libxfixes-dev weston)
   # The fuzz targets: clang with libFuzzer's runtime (compiler-rt).
   packages+=(clang libclang-rt-14-dev)
 fi

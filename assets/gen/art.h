@@ -33,6 +33,9 @@ void draw_player_ship(cairo_t* cr, double scale);
 // The desktop icon: a PNG picture `size` pixels square, and the same as a scalable SVG picture.
 std::vector<uint8_t> icon_png(int size);
 std::vector<uint8_t> icon_svg();
+// The same icon as `size` × `size` pixels of 4 bytes each, R G B A (not premultiplied), rows from
+// the top: the game's window shows it in the task bar.
+std::vector<uint8_t> icon_rgba(int size);
 
 // The two pictures built into the program.
 Canvas* new_title_picture(bool english);  // 600 x 480, its key help in English or Japanese

@@ -2,7 +2,9 @@
 // of any size and as a scalable SVG picture, all drawn by the same code.
 #include <cairo-svg.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "art.h"
@@ -85,6 +87,34 @@ std::vector<uint8_t> icon_png(int size) {
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot encode the icon as PNG");
   return png;
+}
+
+std::vector<uint8_t> icon_rgba(int size) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+  cairo_t* cr = cairo_create(surface);
+  draw_icon(cr, size);
+  cairo_destroy(cr);
+  check(surface, "icon");
+  cairo_surface_flush(surface);
+  // Cairo keeps native-endian 0xAARRGGBB words with the colour multiplied by the alpha.
+  std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < size; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int x = 0; x < size; ++x) {
+      const uint32_t p = row[x];
+      const uint32_t a = p >> 24;
+      auto straight = [a](uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
+      uint8_t* out = &rgba[(static_cast<size_t>(y) * size + x) * 4];
+      out[0] = static_cast<uint8_t>(straight((p >> 16) & 0xFF));
+      out[1] = static_cast<uint8_t>(straight((p >> 8) & 0xFF));
+      out[2] = static_cast<uint8_t>(straight(p & 0xFF));
+      out[3] = static_cast<uint8_t>(a);
+    }
+  }
+  cairo_surface_destroy(surface);
+  return rgba;
 }
 
 std::vector<uint8_t> icon_svg() {

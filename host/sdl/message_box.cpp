@@ -109,6 +109,8 @@ bool OwnMessageBox::Open(const std::string& message, const std::string& title,
   }
   window_ = SDL_CreateWindow(title.c_str(), x, y, w, h, SDL_WINDOW_HIDDEN);
   if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  // Where SDL has no surface for a window (its Wayland driver), whatever renderer it has.
+  if (window_ != nullptr && renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ != nullptr) {
     SDL_RenderSetScale(renderer_, static_cast<float>(scale_), static_cast<float>(scale_));
     if (text != nullptr) message_ = SDL_CreateTextureFromSurface(renderer_, text);
@@ -117,7 +119,9 @@ bool OwnMessageBox::Open(const std::string& message, const std::string& title,
   if (text != nullptr) SDL_FreeSurface(text);
   if (caption != nullptr) SDL_FreeSurface(caption);
   if (renderer_ == nullptr) {
-    error = std::string("cannot open a message box: ") + SDL_GetError();
+    const char* why = SDL_GetError();
+    error = std::string("cannot open a message box: ") +
+            (why != nullptr && *why != '\0' ? why : "SDL made no window to draw it in");
     return false;
   }
   if (parent != nullptr) SDL_SetWindowModalFor(window_, parent);

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <ctime>
+
+#include "assets/builtin_pictures.h"
+#include "host/sdl/desktop_scale.h"
 
 namespace host::sdl {
 
@@ -22,10 +26,33 @@ constexpr Colour kLabelBorder = Rgb(0, 0, 0);
 // The game's layout is in 96 dpi pixels; a denser display shows each of them as the nearest whole
 // block of device pixels (2 × 2 from 144 dpi on), so the picture stays crisp, as long as the
 // window still fits on the display.
-int WholeScale(float dpi, int displayW, int displayH) {
-  int scale = std::max(1, static_cast<int>(std::lround(dpi / 96.0f)));
+int WholeScale(int factor, int displayW, int displayH) {
+  int scale = std::max(1, factor);
   while (scale > 1 && (600 * scale > displayW || 513 * scale > displayH)) --scale;
   return scale;
+}
+
+// SDL's reason for the last failure, or what was being done when SDL gave none.
+std::string Reason(const char* doing) {
+  const char* error = SDL_GetError();
+  return error != nullptr && *error != '\0' ? std::string(error) : std::string(doing);
+}
+
+std::int64_t RealNanos() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The ship icon in the task bar and Alt+Tab (X11's _NET_WM_ICON; a Wayland desktop takes the
+// icon of the menu entry that the window's app id names).
+void SetIcon(SDL_Window* window) {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<unsigned char*>(assets::kWindowIconRgba), assets::kWindowIconSize,
+      assets::kWindowIconSize, 32, assets::kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;  // no icon is no reason not to play
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 // The bytes of the UTF-8 character starting at text[i].
@@ -71,11 +98,12 @@ SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
 
 }  // namespace
 
-bool Screen::Open(bool fullscreen, std::string& error) {
-  startFullscreen_ = fullscreen;
+bool Screen::Open(const Settings& settings, std::string& error) {
+  startFullscreen_ = settings.fullscreen;
+  SDL_ClearError();
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
-    error = std::string("cannot open a display: ") + SDL_GetError();
+    error = "cannot open a display: " + Reason("the display reports no screen");
     return false;
   }
   displayW_ = mode.w;
@@ -83,34 +111,68 @@ bool Screen::Open(bool fullscreen, std::string& error) {
   if (SDL_GetDisplayBounds(0, &displayBounds_) != 0) {
     displayBounds_ = SDL_Rect{0, 0, mode.w, mode.h};
   }
-  float dpi = 0.0f;
-  if (SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) != 0 || !(dpi > 0.0f)) dpi = 96.0f;
-  scale_ = WholeScale(dpi, displayW_, displayH_);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool wayland = driver != nullptr && std::strcmp(driver, "wayland") == 0;
+  // Wayland sizes windows in the desktop's points, which its output scale turns into pixels: the
+  // window takes the game's size in points and draws at the output's own pixels (below). Other
+  // displays size windows in pixels: the density SDL finds, or else the desktop's own scale.
+  int factor = 1;
+  if (!wayland) {
+    float dpi = 0.0f;
+    if (SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) == 0 && dpi > 0.0f) {
+      factor = FactorOfDpi(dpi);
+    } else if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+      factor = X11DesktopScale();
+    }
+  }
+  scale_ = WholeScale(factor, displayW_, displayH_);
 
+  // Borderless as it always was. Listed in the task bar, the pager and Alt+Tab unless the player
+  // asks for the unlisted window. High-density: the window's pixels are the display's own (more
+  // than its points on a scaled Wayland output), so the picture is scaled up crisply by a whole
+  // factor here, never blurred by the desktop.
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
+                 SDL_WINDOW_ALLOW_HIGHDPI;
+  if (!settings.taskbar) flags |= SDL_WINDOW_SKIP_TASKBAR;
   window_ = SDL_CreateWindow("Bellfire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             600 * scale_, 513 * scale_,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR |
-                                 SDL_WINDOW_RESIZABLE);
+                             600 * scale_, 513 * scale_, flags);
   if (window_ == nullptr) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    error = "cannot open a window: " + Reason("the display refused a window of 600 × 513");
     return false;
   }
   // Smaller than this the picture, scaled down to fit, would no longer be readable.
   SDL_SetWindowMinimumSize(window_, kMinimumWidth * scale_, kMinimumHeight * scale_);
   // The window picture is drawn by the CPU either way; the window's own surface shows it without
-  // a GPU (or a GL rasteriser standing in for one). A renderer only when one is asked for.
-  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (driver != nullptr && *driver != '\0') {
+  // a GPU (or a GL rasteriser standing in for one), on Wayland the compositor's shared memory. A
+  // renderer only when one is asked for, or where neither is to be had.
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (asked != nullptr && *asked != '\0') {
     // The clock paces the game; presenting never waits for the display.
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) {
-      error = std::string("cannot draw into the window with ") + driver + ": " + SDL_GetError();
+      error = std::string("cannot draw into the window with ") + asked + ": " +
+              Reason("SDL has no renderer of that name for this display");
       return false;
     }
-  } else if (SDL_GetWindowSurface(window_) == nullptr) {
-    error = std::string("cannot draw into the window: ") + SDL_GetError();
-    return false;
+  } else {
+    if (wayland) {
+      wayland_ = std::make_unique<WaylandOutput>();
+      if (!wayland_->Open(window_)) wayland_.reset();
+    }
+    if (wayland_ == nullptr && SDL_GetWindowSurface(window_) == nullptr) {
+      const std::string noSurface = Reason("the display gives the window no surface of its own");
+      SDL_ClearError();
+      renderer_ = SDL_CreateRenderer(window_, -1, 0);
+      if (renderer_ == nullptr) {
+        error = "cannot draw into the window: " + noSurface + ", and no renderer either: " +
+                Reason("SDL found none that works on this display");
+        return false;
+      }
+    }
   }
+  // After the renderer: SDL may make the window anew for one.
+  SetIcon(window_);
+  cursor_.Moved(RealNanos());
   fonts_ = std::make_unique<Fonts>();
   return true;
 }
@@ -121,6 +183,7 @@ Screen::~Screen() {
   if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  wayland_.reset();  // its buffers go before the window's surface
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
@@ -179,6 +242,19 @@ void Screen::SetFullscreen(bool on) {
     SDL_SetWindowPosition(window_, back.x, back.y);
   }
   showAll_ = true;
+  MouseMoved();
+}
+
+void Screen::MouseMoved() {
+  cursor_.Moved(RealNanos());
+  ShowOrHideCursor();
+}
+
+void Screen::ShowOrHideCursor() {
+  const bool visible = cursor_.Visible(RealNanos(), Fullscreen());
+  if (visible == cursorShown_) return;
+  cursorShown_ = visible;
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 bool Screen::Refit(int windowW, int windowH) {
@@ -257,7 +333,9 @@ bool Screen::Present(const Form* form) {
     windowShown_ = true;
   }
   SDL_Surface* surface = nullptr;
-  if (renderer_ == nullptr) {
+  if (wayland_ != nullptr) {
+    // The compositor's buffers: OutputToWayland fits the picture to them itself.
+  } else if (renderer_ == nullptr) {
     surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return false;
     // A new surface (the window was resized) or a new fit: black around it and all of it drawn.
@@ -272,7 +350,9 @@ bool Screen::Present(const Form* form) {
   }
   const int count = ComposeChanges(form, area, surface);
   if (count == 0) return false;
-  const bool shown = surface != nullptr ? OutputToSurface(surface, count) : OutputToRenderer(count);
+  const bool shown = surface != nullptr    ? OutputToSurface(surface, count)
+                     : wayland_ != nullptr ? OutputToWayland(count)
+                                           : OutputToRenderer(count);
   showAll_ = !shown;
   return shown;
 }
@@ -660,6 +740,59 @@ bool Screen::OutputToSurface(SDL_Surface* surface, int count) {
   return SDL_UpdateWindowSurfaceRects(window_, changed_.data(), count) == 0;
 }
 
+bool Screen::OutputToWayland(int count) {
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window_, &w, &h);
+  int pitch = 0;
+  std::uint32_t* pixels = wayland_->Begin(w, h, pitch);
+  if (pixels == nullptr) return false;  // the compositor holds every buffer: shown all next time
+  const bool refitted = Refit(w, h);
+  // The buffer holds an older picture, or none: all of it is drawn (black around the picture),
+  // and the compositor is told only of what changed since the last one shown. Here the picture
+  // takes whole factors only: a fitted size, or a window smaller than the picture, shows it at 1x,
+  // centred (cut at the window's edges).
+  const int scale = fit_.Whole() ? fit_.scale : 1;
+  const int pictureX = (w - shown_.Width() * scale) / 2;
+  const int pictureY = (h - shown_.Height() * scale) / 2;
+  const int stride = pitch / static_cast<int>(sizeof(std::uint32_t));
+  const SDL_Rect picture =
+      Intersect(SDL_Rect{pictureX, pictureY, shown_.Width() * scale, shown_.Height() * scale},
+                SDL_Rect{0, 0, w, h});
+  for (int y = 0; y < h; ++y) {
+    std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+    if (y < picture.y || y >= picture.y + picture.h) {
+      std::fill_n(row, w, 0u);
+      continue;
+    }
+    std::fill_n(row, picture.x, 0u);
+    std::fill_n(row + picture.x + picture.w, w - picture.x - picture.w, 0u);
+    const Colour* source = std::as_const(shown_).Row((y - pictureY) / scale);
+    if (scale > 1) {
+      if ((y - pictureY) % scale == 0 || y == picture.y) {
+        for (int x = 0; x < shown_.Width(); ++x) {
+          std::fill_n(scaledRow_.data() + x * scale, scale, source[x]);
+        }
+      }
+      source = scaledRow_.data();
+    }
+    std::memcpy(row + picture.x, source + (picture.x - pictureX),
+                static_cast<std::size_t>(picture.w) * sizeof(Colour));
+  }
+  if (showAll_ || refitted) {
+    count = 1;
+    changed_[0] = SDL_Rect{0, 0, w, h};
+  } else {
+    for (int i = 0; i < count; ++i) {
+      const SDL_Rect& r = changed_[i];
+      changed_[i] = Intersect(
+          SDL_Rect{pictureX + r.x * scale, pictureY + r.y * scale, r.w * scale, r.h * scale},
+          picture);
+    }
+  }
+  wayland_->Commit(changed_.data(), count);
+  return true;
+}
+
 bool Screen::OutputToRenderer(int count) {
   for (int i = 0; i < count; ++i) {
     const SDL_Rect& r = changed_[i];
@@ -684,6 +817,18 @@ bool Screen::OutputToRenderer(int count) {
 }
 
 CommandButton* Screen::ButtonAt(const Form& form, int x, int y) const {
+  // The mouse is in the window's points, the picture's place in its pixels.
+  int pointsW = 0, pointsH = 0, pixelsW = 0, pixelsH = 0;
+  SDL_GetWindowSize(window_, &pointsW, &pointsH);
+  if (renderer_ != nullptr) {
+    SDL_GetRendererOutputSize(renderer_, &pixelsW, &pixelsH);
+  } else {
+    SDL_GetWindowSizeInPixels(window_, &pixelsW, &pixelsH);
+  }
+  if (pointsW > 0 && pointsH > 0 && (pixelsW != pointsW || pixelsH != pointsH)) {
+    x = x * pixelsW / pointsW;
+    y = y * pixelsH / pointsH;
+  }
   SDL_Point point;
   if (!WindowToPicture(fit_, x, y, point.x, point.y)) return nullptr;
   for (int i = form.ControlCount() - 1; i >= 0; --i) {

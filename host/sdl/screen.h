@@ -15,16 +15,20 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/sdl/idle_cursor.h"
 #include "host/sdl/picture_fit.h"
+#include "host/sdl/sdl_backend.h"
 #include "host/sdl/text.h"
 #include "host/sdl/texts.h"
+#include "host/sdl/wayland_output.h"
 
 namespace host::sdl {
 
 class Screen {
  public:
-  // False with a one-line reason when no window can be made.
-  bool Open(bool fullscreen, std::string& error);
+  // False with a one-line reason when no window can be made. Of the settings, the window's:
+  // fullscreen at the start, listed in the task bar or not.
+  bool Open(const Settings& settings, std::string& error);
   ~Screen();
 
   // Window placement: forms are placed in twips; the game's pixels are `Scale()` device pixels.
@@ -42,6 +46,11 @@ class Screen {
     scaling_ = scale;
     showAll_ = true;
   }
+
+  // The cursor in fullscreen: gone after a moment without mouse movement, back when the mouse
+  // moves. MouseMoved() for every movement; ShowOrHideCursor() now and then (each event pump).
+  void MouseMoved();
+  void ShowOrHideCursor();
 
   // Forgets what was drawn for the previous form (its controls are gone with it).
   void Forget();
@@ -110,9 +119,11 @@ class Screen {
   // Shows the changed rectangles `changed_[0..count)` (game pixels) on the display.
   bool OutputToSurface(SDL_Surface* surface, int count);
   bool OutputToRenderer(int count);
+  bool OutputToWayland(int count);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;  // only when SDL_RENDER_DRIVER names one
+  SDL_Renderer* renderer_ = nullptr;  // only when SDL_RENDER_DRIVER names one, or nothing else works
+  std::unique_ptr<WaylandOutput> wayland_;  // a Wayland window: its buffers in shared memory
   SDL_Texture* texture_ = nullptr;
   SDL_Texture* enlarged_ = nullptr;  // a renderer's picture at the fit's whole scale, to smooth down
   SDL_Surface* lastSurface_ = nullptr;  // the window surface last drawn into
@@ -122,6 +133,8 @@ class Screen {
   int displayW_ = 0, displayH_ = 0;
   SDL_Rect displayBounds_{};
   bool windowShown_ = false;
+  IdleCursor cursor_;
+  bool cursorShown_ = true;
   bool startFullscreen_ = false;
   bool showAll_ = true;
   host::sdl::Scale scaling_ = host::sdl::Scale::Integer;

@@ -209,7 +209,7 @@ class SdlBackend : public Backend {
     settings_ = settings;
     screen_->SetLanguage(settings.language);
     ShowPicturesIn(settings.language);
-    if (!screen_->Open(settings.fullscreen, error)) return false;
+    if (!screen_->Open(settings, error)) return false;
     screen_->SetScaling(settings.scale);
     const char* driver = SDL_GetCurrentVideoDriver();
     windowless_ = driver != nullptr &&
@@ -280,6 +280,7 @@ class SdlBackend : public Backend {
       pause_.Start(Pause::Reason::Focus);
       WhilePaused(shown);
     }
+    screen_->ShowOrHideCursor();
     const std::int64_t now = RealNanos();
     lastPump_ = now;
     waitsSincePump_ = 0;
@@ -289,6 +290,7 @@ class SdlBackend : public Backend {
   void MessageBox(const std::string& gameMessage, const std::string& gameTitle) override {
     const std::string& message = InLanguage(gameMessage, settings_.language);
     const std::string& title = InLanguage(gameTitle, settings_.language);
+    screen_->MouseMoved();  // a box is answered with the mouse too: the cursor shows over it
     if (!windowless_) {
       // SDL's box where the desktop can show it, centred on the screen as the game's window is
       // (given that window, SDL's X11 box lands off to the side by the window's position).
@@ -427,6 +429,7 @@ class SdlBackend : public Backend {
         }
         break;
       case SDL_MOUSEMOTION:
+        screen_->MouseMoved();
         if (form != nullptr && pushed_ != nullptr) {
           const bool inside = screen_->ButtonAt(*form, event.motion.x, event.motion.y) == pushed_;
           screen_->SetPushed(inside ? pushed_ : nullptr);
@@ -619,6 +622,7 @@ class SdlBackend : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> CreateBackend(std::string& error, const Settings& settings) {
+  NameTheWindows();
   if (!ChooseVideoDriver(error)) return nullptr;
   auto backend = std::make_unique<SdlBackend>();
   if (!backend->Start(settings, error)) return nullptr;

@@ -26,6 +26,12 @@ const char* Variable(const char* name) {
 
 }  // namespace
 
+void NameTheWindows() {
+  setenv("SDL_VIDEO_X11_WMCLASS", BELLFIRE_APP_ID, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", BELLFIRE_APP_ID, 0);
+  SDL_SetHint(SDL_HINT_APP_NAME, "Bellfire");
+}
+
 bool ChooseVideoDriver(std::string& error) {
   if (Variable("SDL_VIDEODRIVER") != nullptr) return true;
   std::string silent;  // the displays that were tried and did not answer
