@@ -51,8 +51,8 @@ struct Recording {
   std::vector<Record> records;
 };
 // Reads and checks a whole recording. False, with a message naming the file and what is wrong,
-// for a file that cannot be read, is not a recording, comes from another version of the program,
-// is damaged or is cut short.
+// for a file that cannot be read, is larger than kLargestRecording, is not a recording, comes
+// from another version of the program, is damaged or is cut short.
 bool LoadRecording(const std::string& path, const std::string& version, Recording& out,
                    std::string& error);
 
@@ -80,7 +80,14 @@ bool Finish(bool programEnded, std::string& message);
 long CheckedSummaries();
 long ReplayedPumps();
 
-// Every summary is taken after this many pumps of a screen.
+// The largest recording read: about ten hours of the busiest play (a game of ten minutes with
+// busy keys takes about 230 KB).
+constexpr long kLargestRecording = 16L << 20;
+
+// Summaries are taken after every kSummaryEvery pumps of a screen. The title, whose loop pumps a
+// thousand times a second, takes one only every kTitleSummaryEvery pumps (about a second, as a
+// stage's 60 frames) unless a key or a click came since its last one.
 constexpr long kSummaryEvery = 60;
+constexpr long kTitleSummaryEvery = 16 * kSummaryEvery;
 
 }  // namespace host::replay

@@ -280,6 +280,10 @@ class Simulator : public bellfire::ScreenObserver {
                         std::to_string(e.result));
       }
       Strings(json, "mci", backend_.mci);
+      // A frame of more commands than the back end keeps (the speed measurement of a long
+      // sound) says how many more it sent.
+      long notKept = backend_.mciNotKept;
+      if (notKept > 0) json.Long("mci_not_kept", notKept);
       Strings(json, "effects", backend_.played);
       Strings(json, "ds_calls", calls);
       std::vector<std::string> boxes;

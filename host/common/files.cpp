@@ -187,6 +187,12 @@ bool ReadWholeFile(const std::string& relative, std::vector<unsigned char>& byte
     error = "\"" + relative + "\": the file is empty";
     return false;
   }
+  if (length > kLargestWholeFile) {
+    ::close(file);
+    error = "\"" + relative + "\": the file is too large to read (" + std::to_string(length) +
+            " bytes, at most " + std::to_string(kLargestWholeFile) + ")";
+    return false;
+  }
   // A file too large for the memory left is a file that cannot be read, not the end of the
   // program.
   bool room = true;
