@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 
 #include "host/sdl/sdl_backend.h"
@@ -95,9 +96,7 @@ Settings ParseOptions(int argc, char** argv) {
   return settings;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunGame(int argc, char** argv) {
   const Settings settings = ParseOptions(argc, argv);
   if (settings.help) {
     std::printf("Bellfire, a vertically scrolling shoot-'em-up.\n"
@@ -172,4 +171,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   return finishFailed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Running out of memory where the game cannot go on is one line and a failure, never an abort.
+  try {
+    return RunGame(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "bellfire: out of memory\n");
+    return 1;
+  }
 }

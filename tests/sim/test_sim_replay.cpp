@@ -51,7 +51,8 @@ std::string RecordTitleGame() {
       "3 down Space\n5 up Space\n40 down Left\n70 up Left\n80 down Space\n150 up Space\n"
       "160 down Right\n200 up Right\n260 Click\n");
   const std::string file = WriteScratchFile("title-game.txt", "");
-  const SimResult run = RunSim({"--keys", keys, "--seed", "11", "--record", file});
+  const SimResult run =
+      RunSim({"--keys", keys, "--seed", "11", "--record", file, "--frames", "100000"});
   EXPECT_EQ(run.status, 0) << run.errors;
   return file;
 }
