@@ -67,8 +67,15 @@ struct ReplayHandlers {
 };
 void StartReplay(Recording recording, StateSummary summary, ReplayHandlers handlers);
 
-// True while a replay runs.
+// True while a replay runs; while a recording is written.
 bool IsReplaying();
+bool IsRecording();
+
+// Stops a recording without finishing it (the program fails in a way that leaves no state to
+// summarise, such as running out of memory). Otherwise a recording still running when the
+// program exits (a lost display ends it from inside the window system's library) is finished
+// then, as stopped in the frame it had reached.
+void Abandon();
 
 // Ends a recording or a replay when the program ends (`programEnded`) or is stopped by a tool.
 // Recording: writes the final summary and the end record and closes the file; false with a message

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "host/sdl/quit_signals.h"
 #include "host/sdl/sdl_backend.h"
 #include "host/replay.h"
 #include "engine/clean_drawing.h"
@@ -170,6 +171,8 @@ int RunGame(int argc, char** argv) {
     std::fprintf(stderr, "bellfire: %s\n", bellfire::ProgramFailureMessage().c_str());
     return 1;
   }
+  // Ended by a quit signal (as the window's closing): the status a shell gives such an end.
+  if (host::sdl::QuitSignal() != 0) return 128 + host::sdl::QuitSignal();
   return finishFailed ? 1 : 0;
 }
 
@@ -180,6 +183,7 @@ int main(int argc, char** argv) {
   try {
     return RunGame(argc, argv);
   } catch (const std::bad_alloc&) {
+    host::replay::Abandon();
     std::fprintf(stderr, "bellfire: out of memory\n");
     return 1;
   }

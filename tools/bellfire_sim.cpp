@@ -511,6 +511,7 @@ int main(int argc, char** argv) {
   try {
     return Simulate(argc, argv);
   } catch (const std::bad_alloc&) {
+    host::replay::Abandon();
     std::fprintf(stderr, "bellfire-sim: out of memory\n");
     return 1;
   }

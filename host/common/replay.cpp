@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sstream>
@@ -419,6 +420,12 @@ bool ParseRecording(std::string_view text, const std::string& version, Recording
   return true;
 }
 
+// A recording still running at exit is finished as stopped where it was.
+void FinishAtExit() {
+  std::string message;
+  if (TheSession().mode == Mode::Recording) Finish(false, message);
+}
+
 }  // namespace
 
 bool LoadRecording(const std::string& path, const std::string& version, Recording& out,
@@ -472,6 +479,8 @@ bool StartRecording(const std::string& path, const std::string& version, const S
     error = path + ": cannot be written: " + std::strerror(errno);
     return false;
   }
+  static const bool finishedAtExit = std::atexit(FinishAtExit) == 0;
+  (void)finishedAtExit;
   s = Session{};
   s.mode = Mode::Recording;
   s.file = file;
@@ -508,6 +517,14 @@ void StartReplay(Recording recording, StateSummary summary, ReplayHandlers handl
 }
 
 bool IsReplaying() { return TheSession().mode == Mode::Replaying; }
+bool IsRecording() { return TheSession().mode == Mode::Recording; }
+
+void Abandon() {
+  Session& s = TheSession();
+  if (s.mode == Mode::Recording) std::fclose(s.file);
+  s.file = nullptr;
+  s.mode = Mode::Off;
+}
 long CheckedSummaries() { return TheSession().checked; }
 long ReplayedPumps() { return TheSession().pumps; }
 
