@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
@@ -470,6 +472,33 @@ TEST_F(SdlBackend, RealTimeKeepsUpWithTheReferenceClockWithoutBankingLateness) {
   Advance(50 * kMs);
   for (int i = 0; i < 30; ++i) Advance(1 * kMs);
   EXPECT_GE(MillisecondsSince(start), 29.0) << "30 ms of reference time took less real time";
+}
+
+// Clocks whose sleep fails: until a time only, or every way of it.
+int FailsUntilATime(clockid_t clock, int flags, const timespec* time, timespec* left) {
+  return (flags & TIMER_ABSTIME) != 0 ? EINVAL : clock_nanosleep(clock, flags, time, left);
+}
+int AlwaysFails(clockid_t, int, const timespec*, timespec*) { return EPERM; }
+
+TEST_F(SdlBackend, AClockWhoseSleepFailsStillKeepsTheGameAtItsSpeed) {
+  struct Case {
+    const char* what;
+    host::sdl::ClockSleep sleep;
+  };
+  const Case cases[] = {{"the sleep until a time fails", FailsUntilATime},
+                        {"every clock sleep fails", AlwaysFails}};
+  for (const Case& c : cases) {
+    host::sdl::UseClockSleep(c.sleep);
+    // As in the test above: from a stall, the bank spent, then 30 ms of reference time.
+    Advance(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Clock::time_point start = Clock::now();
+    Advance(0);
+    Advance(50 * kMs);
+    for (int i = 0; i < 30; ++i) Advance(1 * kMs);
+    EXPECT_GE(MillisecondsSince(start), 29.0) << c.what << ": the game ran unthrottled";
+  }
+  host::sdl::UseClockSleep(nullptr);
 }
 
 // A WAV image's samples: `seconds` of a square wave, 8-bit mono at 11025 Hz.
