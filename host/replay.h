@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host::replay {
@@ -55,6 +56,9 @@ struct Recording {
 // from another version of the program, is damaged or is cut short.
 bool LoadRecording(const std::string& path, const std::string& version, Recording& out,
                    std::string& error);
+// The same for the text of a recording (without the file's name in the message).
+bool ParseRecordingText(std::string_view text, const std::string& version, Recording& out,
+                        std::string& error);
 
 // What a replay does when it is over or has gone wrong.
 struct ReplayHandlers {

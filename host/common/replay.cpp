@@ -402,16 +402,16 @@ bool ParseRecording(std::string_view text, const std::string& version, Recording
   for (; n < lines.size() - 1 && lines[n].substr(0, 4) == "set "; ++n) {
     out.start.sets.emplace_back(lines[n].substr(4));
   }
+  out.records.reserve(lines.size() - n);
   bool final = false;
   for (; n < lines.size() - 1; ++n) {
-    Record r;
+    Record& r = out.records.emplace_back();
     r.line = static_cast<int>(n + 1);
     if (final || !ParseRecord(lines[n], r)) {
       error = "damaged: line " + std::to_string(n + 1) + " is not a record: " + Shown(lines[n]);
       return false;
     }
     final = r.kind == Record::Kind::Final;
-    out.records.push_back(std::move(r));
   }
   if (!final) {
     error = "damaged: it has no final record";
@@ -427,6 +427,17 @@ void FinishAtExit() {
 }
 
 }  // namespace
+
+bool ParseRecordingText(std::string_view text, const std::string& version, Recording& out,
+                        std::string& error) {
+  try {
+    return ParseRecording(text, version, out, error);
+  } catch (const std::bad_alloc&) {
+    out = Recording{};
+    error = "not enough memory to read it";
+    return false;
+  }
+}
 
 bool LoadRecording(const std::string& path, const std::string& version, Recording& out,
                    std::string& error) {
@@ -455,7 +466,7 @@ bool LoadRecording(const std::string& path, const std::string& version, Recordin
       got += static_cast<std::size_t>(n);
     }
     text.resize(got);
-    read = ParseRecording(text, version, out, error);
+    read = ParseRecordingText(text, version, out, error);
   } catch (const std::bad_alloc&) {
     out = Recording{};
     error = "not enough memory to read it";
