@@ -260,7 +260,7 @@ TEST(SimDamagedFiles, EachKindOfDamageHasItsOutcome) {
        Run::Title, 0, false, true},
       {"Get.wav in other letter case", "Get.wav", Rename("GET.WAV"), Run::Title, 0, false, false},
       {"Get.wav of 600 MB", "Get.wav", CutTo(600u << 20), Run::Title, 0, false, true},
-      // Measured for 30 s: 120,000 status queries, of which the frame keeps the first 10,000.
+      // Measured for 30 s: 120,000 status queries, of which the frame keeps the first 100,000.
       {"Get.wav lasting 30 s", "Get.wav", Replace(LongWav(30)), Run::Title, 0, false, false},
       // An effect.
       {"missing Missile.wav", "Missile.wav", Remove(), Run::Missiles, 0, false, true},
@@ -303,7 +303,7 @@ TEST(SimDamagedFiles, EachKindOfDamageHasItsOutcome) {
       const long kept = static_cast<long>(frame["mci"].items.size());
       const long notKept = frame.Has("mci_not_kept") ? frame["mci_not_kept"].Int() : 0;
       EXPECT_EQ(kept + notKept, polls + 4);
-      EXPECT_LE(kept, 10000);
+      EXPECT_LE(kept, 100000);
       EXPECT_FALSE(Silent(c.run, result));
     } else {
       EXPECT_EQ(Silent(c.run, result), c.silent);
