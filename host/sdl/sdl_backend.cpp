@@ -68,10 +68,12 @@ std::int64_t RealNanos() {
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// After a quit signal the program has this long to reach an event pump, which hands it to the
-// shown screen; the speed measurement, a stage's load and the fly-in pump none and end earlier.
+// After a quit signal the program has this much of the reference clock to reach an event pump,
+// which hands it to the shown screen (the title pumps every millisecond, a stage every frame); the
+// speed measurement and the fly-in pump none and end after it. Counted on the reference clock, so
+// that a busy machine that holds the program back cannot turn a quit into an end mid-frame.
 constexpr std::int64_t kQuitGrace = 200 * kMs;
-// ...and a screen that took the quit has this long to end.
+// ...and a screen that took the quit has this much to end.
 constexpr std::int64_t kQuitEnding = 800 * kMs;
 
 ClockSleep g_clockSleep = clock_nanosleep;
@@ -243,7 +245,7 @@ class SdlBackend : public Backend {
       if (quitDelivered_) EndBySignal(signal);
       if (shown != nullptr) {
         quitDelivered_ = true;
-        quitSeenAt_ = RealNanos();
+        quitSeenAt_ = -1;  // counted again from the next wait
         DeliverClick(*shown);
         return;
       }
@@ -288,8 +290,10 @@ class SdlBackend : public Backend {
   void ClockAdvanced(std::int64_t referenceNanos) override {
     std::int64_t now = RealNanos();
     if (const int signal = QuitSignal(); signal != 0) {
-      if (quitSeenAt_ == 0) quitSeenAt_ = now;
-      if (now - quitSeenAt_ >= (quitDelivered_ ? kQuitEnding : kQuitGrace)) EndBySignal(signal);
+      if (quitSeenAt_ < 0) quitSeenAt_ = referenceNanos;
+      if (referenceNanos - quitSeenAt_ >= (quitDelivered_ ? kQuitEnding : kQuitGrace)) {
+        EndBySignal(signal);
+      }
     }
     // What is drawn before a wait is what the player sees during it.
     const bool longWait = referenceNanos - lastReference_ >= kLongWait;
@@ -438,7 +442,7 @@ class SdlBackend : public Backend {
   Form* shown_ = nullptr;
   const CommandButton* pushed_ = nullptr;
   bool quitDelivered_ = false;  // a quit signal was handed to the shown screen
-  std::int64_t quitSeenAt_ = 0;
+  std::int64_t quitSeenAt_ = -1;  // the reference time the clock first saw it (-1: not yet)
   bool clockStarted_ = false;
   std::int64_t offset_ = 0;
   std::int64_t lastPresent_ = 0;
