@@ -39,11 +39,15 @@ samples=$((88 * 11025))
   head -c "$samples" /dev/zero | tr '\0' '\200'
 } >"$slow/Get.wav"
 
+# What the test is waiting for, on standard error (shown when the test fails or times out).
+step() { echo "signals: $*" >&2; }
+
 # launch FOLDER NAME [ENV...]: starts the game of FOLDER recording to $work/NAME.txt and logging its
 # shown frames to $work/NAME.log; waits for its window.
 launch() {
   local folder=$1 name=$2
   shift 2
+  step "$name: starting the game, waiting for its window"
   rm -f "$work/$name.txt" "$work/$name.log"
   env ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy BELLFIRE_FRAME_LOG="$work/$name.log" "$@" \
     "$folder/bellfire" --record "$work/$name.txt" 2>"$work/$name.err" &
@@ -57,6 +61,7 @@ launch() {
 
 # until_title_pumps NAME: the speed measurement is over, the title's loop pumps its events.
 until_title_pumps() {
+  step "$1: waiting for the title's loop"
   until grep -q " Form1 pump" "$work/$1.log" 2>/dev/null; do
     kill -0 "$game" 2>/dev/null || fail "$1: the game ended on the title"
     sleep 0.05
@@ -67,6 +72,7 @@ until_title_pumps() {
 # sets box.
 open_box() {
   until_title_pumps "$1"
+  step "$1: Space, waiting for the box"
   xdotool key --window "$window" space
   box=""
   until [ -n "$box" ] && shown "$box"; do
@@ -83,6 +89,7 @@ alive() { local state; state=$(ps -o stat= -p "$1" 2>/dev/null); [ -n "$state" ]
 # is finished, replays it when the screen took the quit.
 ended() {
   local name=$1 signal=$2 expected=$3 status
+  step "$name: SIG$signal sent, waiting for the end"
   wait "$game"
   status=$?
   game=""
