@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -24,40 +24,35 @@ constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 volatile std::sig_atomic_t g_signal = 0;
 // Set while a box is open: a process forked then is the box's helper.
 volatile std::sig_atomic_t g_boxOpen = 0;
-// The helper's process, once known (0: none).
+// The helper's process, once the handler has learnt it (0: not yet).
 volatile pid_t g_helper = 0;
-// The helper writes its process number here as it starts (the parent learns it from no call).
+// The helper writes its process number here as it starts; the handler reads it (the parent
+// learns it from no call of its own).
 int g_helperPipe[2] = {-1, -1};
+// The signal, where the helper sees it too (a page shared across the fork): a helper that starts
+// after the signal came ends at once, since the handler could not know of it.
+volatile std::sig_atomic_t* g_sharedSignal = nullptr;
 pid_t g_game = 0;
 
 void OnQuitSignal(int signal) {
   if (g_signal == 0) g_signal = signal;
-  const pid_t helper = g_helper;
-  if (helper > 0) ::kill(helper, SIGKILL);
-}
-
-void BlockQuitSignals(int how) {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : kQuitSignals) sigaddset(&set, signal);
-  pthread_sigmask(how, &set, nullptr);
-}
-
-// Around a fork while a box is open: the quit signals wait until the parent knows the helper.
-void BeforeFork() {
-  if (g_boxOpen) BlockQuitSignals(SIG_BLOCK);
-}
-
-void InParentAfterFork() {
+  if (g_sharedSignal != nullptr) *g_sharedSignal = signal;
   if (!g_boxOpen) return;
-  pollfd ready = {g_helperPipe[0], POLLIN, 0};
-  pid_t helper = 0;
-  // The helper writes at once; a second is for a machine that does not run it for a while.
-  if (::poll(&ready, 1, 1000) == 1 &&
-      ::read(g_helperPipe[0], &helper, sizeof helper) == static_cast<ssize_t>(sizeof helper)) {
+  const int saved = errno;
+  pid_t helper = g_helper;
+  if (helper == 0 && ::read(g_helperPipe[0], &helper, sizeof helper) != sizeof helper) helper = 0;
+  if (helper > 0) {
     g_helper = helper;
+    ::kill(helper, SIGKILL);
   }
-  BlockQuitSignals(SIG_UNBLOCK);  // a signal that came meanwhile is handled now
+  errno = saved;
+}
+
+// Numbers of helpers of earlier boxes, never read, are no one's now.
+void DrainHelperPipe() {
+  pid_t stale = 0;
+  while (::read(g_helperPipe[0], &stale, sizeof stale) == sizeof stale) {
+  }
 }
 
 void InChildAfterFork() {
@@ -65,12 +60,13 @@ void InChildAfterFork() {
   // The helper dies with the game, and a quit signal sent to it ends it as it ends any program.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   for (int signal : kQuitSignals) std::signal(signal, SIG_DFL);
-  BlockQuitSignals(SIG_UNBLOCK);
   if (::getppid() != g_game) ::_exit(1);  // the game ended before the helper started
   const pid_t self = ::getpid();
   if (::write(g_helperPipe[1], &self, sizeof self) != static_cast<ssize_t>(sizeof self)) {
     ::_exit(1);
   }
+  // Written before looking: a signal now finds the number; one before it is seen here.
+  if (*g_sharedSignal != 0) ::_exit(1);
 }
 
 }  // namespace
@@ -83,8 +79,13 @@ void WatchQuitSignals() {
   // SDL's handlers would turn the signal into a quit event that nobody reads during a box or a
   // loop that pumps no events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (::pipe2(g_helperPipe, O_CLOEXEC) != 0) g_helperPipe[0] = g_helperPipe[1] = -1;
-  pthread_atfork(BeforeFork, InParentAfterFork, InChildAfterFork);
+  void* shared = ::mmap(nullptr, sizeof(std::sig_atomic_t), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared != MAP_FAILED && ::pipe2(g_helperPipe, O_CLOEXEC) == 0) {
+    ::fcntl(g_helperPipe[0], F_SETFL, O_NONBLOCK);
+    g_sharedSignal = static_cast<volatile std::sig_atomic_t*>(shared);
+    pthread_atfork(nullptr, nullptr, InChildAfterFork);
+  }
   struct sigaction action = {};
   action.sa_handler = OnQuitSignal;
   sigemptyset(&action.sa_mask);
@@ -95,13 +96,17 @@ void WatchQuitSignals() {
 int QuitSignal() { return g_signal; }
 
 BoxHelperWatch::BoxHelperWatch() {
+  if (g_sharedSignal == nullptr) return;
+  DrainHelperPipe();
   g_helper = 0;
-  g_boxOpen = g_helperPipe[0] >= 0 ? 1 : 0;
+  g_boxOpen = 1;
 }
 
 BoxHelperWatch::~BoxHelperWatch() {
+  if (g_sharedSignal == nullptr) return;
   g_boxOpen = 0;
   g_helper = 0;
+  DrainHelperPipe();
 }
 
 void EndBySignal(int signal) {
