@@ -59,21 +59,27 @@ launch() {
   window=$(xdotool search --pid "$game" | tail -n 1)
 }
 
-# until_title_pumps NAME: the speed measurement is over, the title's loop pumps its events.
+# until_title_pumps NAME: the speed measurement is over, the title's loop pumps its events. X
+# (slower) held from the start reaches the title at its first pump, whose speed bar is then shown
+# by a pump; let go after that.
 until_title_pumps() {
-  step "$1: waiting for the title's loop"
+  step "$1: X held, waiting for the title's loop to show the speed bar"
+  xdotool keydown --window "$window" x
   until grep -q " Form1 pump" "$work/$1.log" 2>/dev/null; do
     kill -0 "$game" 2>/dev/null || fail "$1: the game ended on the title"
     sleep 0.05
   done
+  xdotool keyup --window "$window" x
 }
 
 # open_box NAME: Space on the title; waits for the warning box of the first stage's start and
 # sets box.
 open_box() {
   until_title_pumps "$1"
-  step "$1: Space, waiting for the box"
-  xdotool key --window "$window" space
+  step "$1: Space held, waiting for the box"
+  # Held, never let go (the game ends with it held): a press and a release that reach the title in
+  # one pump of its loop are no press to it.
+  xdotool keydown --window "$window" space
   box=""
   until [ -n "$box" ] && shown "$box"; do
     kill -0 "$game" 2>/dev/null || fail "$1: the game ended before its box showed"
