@@ -140,7 +140,9 @@ std::string RunningProgramFolder();
 std::string ResolvePath(const std::string& relative);
 bool FileExists(const std::string& relative);
 // Reads the whole file into `bytes` (reusing its storage). False with a message on failure,
-// including an empty file.
+// including an empty file and one larger than kLargestWholeFile (the game's largest file is a
+// fraction of a megabyte; what reads a file whole may keep a few copies of it).
+constexpr long kLargestWholeFile = 32L << 20;
 bool ReadWholeFile(const std::string& relative, std::vector<unsigned char>& bytes,
                    std::string& error);
 // The whole file's bytes as the file is now, as ReadWholeFile gives them (with the same failures),

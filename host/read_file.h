@@ -12,7 +12,7 @@ enum class ReadResult {
   Read,
   CannotOpen,   // errno tells why
   NotAFile,     // a folder, a device, ...
-  TooLarge,     // more than the memory left
+  TooLarge,     // larger than kLargestWholeFile (host/host.h), or than the memory left
   CannotRead,   // a read failed or stopped before the end
 };
 

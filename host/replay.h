@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host::replay {
@@ -51,10 +52,13 @@ struct Recording {
   std::vector<Record> records;
 };
 // Reads and checks a whole recording. False, with a message naming the file and what is wrong,
-// for a file that cannot be read, is not a recording, comes from another version of the program,
-// is damaged or is cut short.
+// for a file that cannot be read, is larger than kLargestRecording, is not a recording, comes
+// from another version of the program, is damaged or is cut short.
 bool LoadRecording(const std::string& path, const std::string& version, Recording& out,
                    std::string& error);
+// The same for the text of a recording (without the file's name in the message).
+bool ParseRecordingText(std::string_view text, const std::string& version, Recording& out,
+                        std::string& error);
 
 // What a replay does when it is over or has gone wrong.
 struct ReplayHandlers {
@@ -67,8 +71,15 @@ struct ReplayHandlers {
 };
 void StartReplay(Recording recording, StateSummary summary, ReplayHandlers handlers);
 
-// True while a replay runs.
+// True while a replay runs; while a recording is written.
 bool IsReplaying();
+bool IsRecording();
+
+// Stops a recording without finishing it (the program fails in a way that leaves no state to
+// summarise, such as running out of memory). Otherwise a recording still running when the
+// program exits (a lost display ends it from inside the window system's library) is finished
+// then, as stopped in the frame it had reached.
+void Abandon();
 
 // Ends a recording or a replay when the program ends (`programEnded`) or is stopped by a tool.
 // Recording: writes the final summary and the end record and closes the file; false with a message
@@ -80,7 +91,14 @@ bool Finish(bool programEnded, std::string& message);
 long CheckedSummaries();
 long ReplayedPumps();
 
-// Every summary is taken after this many pumps of a screen.
+// The largest recording read: about ten hours of the busiest play (a game of ten minutes with
+// busy keys takes about 230 KB).
+constexpr long kLargestRecording = 16L << 20;
+
+// Summaries are taken after every kSummaryEvery pumps of a screen. The title, whose loop pumps a
+// thousand times a second, takes one only every kTitleSummaryEvery pumps (about a second, as a
+// stage's 60 frames) unless a key or a click came since its last one.
 constexpr long kSummaryEvery = 60;
+constexpr long kTitleSummaryEvery = 16 * kSummaryEvery;
 
 }  // namespace host::replay

@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "host/sdl/quit_signals.h"
 #include "host/sdl/sdl_backend.h"
 #include "host/sdl/settings_file.h"
 #include "host/replay.h"
@@ -179,9 +181,7 @@ std::string DesyncMessage(const std::string& report) {
   return message;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunGame(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   if (options.help) {
     std::printf("Bellfire, a vertically scrolling shoot-'em-up.\n"
@@ -271,5 +271,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bellfire: %s\n", bellfire::ProgramFailureMessage().c_str());
     return 1;
   }
+  // Ended by a quit signal (as the window's closing): the status a shell gives such an end.
+  if (host::sdl::QuitSignal() != 0) return 128 + host::sdl::QuitSignal();
   return finishFailed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Running out of memory where the game cannot go on is one line and a failure, never an abort.
+  try {
+    return RunGame(argc, argv);
+  } catch (const std::bad_alloc&) {
+    host::replay::Abandon();
+    std::fprintf(stderr, "bellfire: out of memory\n");
+    return 1;
+  }
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <ctime>
 #include <set>
 #include <sstream>
@@ -51,8 +52,45 @@ struct Options {
   bool print = true;     // false: no frames printed (a replay)
 };
 
+constexpr const char* kUsage =
+    "usage: bellfire-sim [--screen title|1..7] [--seed N] [--rnd FILE] [--keys FILE] --frames N\n"
+    "                    [--set NAME=VALUE]... [--dump all|N,M,...] [--follow]\n"
+    "                    [--folder DIR] [--no-sound-device] [--snapshot FILE.ppm]\n"
+    "                    [--clean-drawing] [--record FILE]\n"
+    "       bellfire-sim --replay FILE [--dump all|N,M,...] [--clean-drawing]\n"
+    "       bellfire-sim --help | --version\n";
+
+void PrintHelp() {
+  std::printf("Bellfire's simulator: runs any screen of the game without a window and prints its\n"
+              "frames as JSON lines, or replays a recording and checks it.\n%s", kUsage);
+  std::printf(
+      "  --screen S        the screen to start at: title (the default) or stage 1..7\n"
+      "  --seed N          the stage seed (default: the time of day)\n"
+      "  --rnd FILE        numbers in [0,1) that the random generator returns first\n"
+      "  --keys FILE       lines FRAME down|up KEY (Space Enter Left Up Right Down X Z) and\n"
+      "                    FRAME Click\n"
+      "  --frames N        how many frames to run (the run also ends with the program)\n"
+      "  --set NAME=VALUE  a value of the game state or of the stage, NAME(i) and NAME(g,m)\n"
+      "                    for table elements\n"
+      "  --dump all|N,...  the frames to print (default: the last)\n"
+      "  --follow          carry on into the next screens\n"
+      "  --folder DIR      read the game's files from DIR alone\n"
+      "  --no-sound-device run as a machine without sound\n"
+      "  --snapshot FILE   write the last printed playfield as a PPM picture\n"
+      "  --clean-drawing   draw every picture whole\n"
+      "  --record FILE     write the run as a recording\n"
+      "  --replay FILE     replay a recording and check it\n"
+      "  --help            show this help and exit\n"
+      "  --version         show the version and exit\n");
+}
+
 [[noreturn]] void BadArgument(const std::string& message) {
   std::fprintf(stderr, "bellfire-sim: %s\n", message.c_str());
+  std::exit(2);
+}
+
+[[noreturn]] void BadUsage(const std::string& message) {
+  std::fprintf(stderr, "bellfire-sim: %s\n%s", message.c_str(), kUsage);
   std::exit(2);
 }
 
@@ -83,6 +121,20 @@ Options ParseOptions(int argc, char** argv) {
       if (k + 1 >= argc) BadArgument("missing value after " + arg);
       return argv[++k];
     };
+    // A file name, which cannot be empty.
+    auto file = [&]() -> std::string {
+      std::string name = value();
+      if (name.empty()) BadArgument(arg + " needs a file name, not an empty one");
+      return name;
+    };
+    if (arg == "--help") {
+      PrintHelp();
+      std::exit(0);
+    }
+    if (arg == "--version") {
+      std::printf("bellfire-sim %s\n", BELLFIRE_VERSION);
+      std::exit(0);
+    }
     if (arg == "--screen") {
       const std::string v = value();
       if (v == "title") {
@@ -99,10 +151,10 @@ Options ParseOptions(int argc, char** argv) {
       o.seed = static_cast<std::uint32_t>(seed);
     } else if (arg == "--rnd") {
       std::string error;
-      if (!bellfire::sim::ParseRnd(InputFile(value(), "--rnd"), o.rnd, error)) BadArgument(error);
+      if (!bellfire::sim::ParseRnd(InputFile(file(), "--rnd"), o.rnd, error)) BadArgument(error);
     } else if (arg == "--keys") {
       std::string error;
-      if (!bellfire::sim::ParseKeys(InputFile(value(), "--keys"), o.keys, error)) {
+      if (!bellfire::sim::ParseKeys(InputFile(file(), "--keys"), o.keys, error)) {
         BadArgument(error);
       }
     } else if (arg == "--frames") {
@@ -134,15 +186,15 @@ Options ParseOptions(int argc, char** argv) {
         BadArgument("bad --folder (no such folder): '" + o.folder + "'");
       }
     } else if (arg == "--snapshot") {
-      o.snapshot = value();
+      o.snapshot = file();
     } else if (arg == "--no-sound-device") {
       o.noSoundDevice = true;
     } else if (arg == "--clean-drawing") {
       o.cleanDrawing = true;
     } else if (arg == "--record") {
-      o.record = value();
+      o.record = file();
     } else if (arg == "--replay") {
-      o.replay = value();
+      o.replay = file();
     } else {
       BadArgument("unknown argument: " + arg);
     }
@@ -153,6 +205,8 @@ Options ParseOptions(int argc, char** argv) {
     if (!o.replay.empty()) BadArgument("--record and --replay cannot be used together");
     o.follow = true;
   }
+  // A run without an end: the title runs for as long as nobody presses a key.
+  if (o.replay.empty() && o.frames < 0) BadUsage("--frames or --replay is needed");
   if (!o.replay.empty()) {
     if (o.screen != ScreenId::Form1 || o.seeded || !o.rnd.empty() || !o.keys.empty() ||
         o.frames > 0 || !o.sets.empty() || o.follow) {
@@ -281,6 +335,10 @@ class Simulator : public bellfire::ScreenObserver {
                         std::to_string(e.result));
       }
       Strings(json, "mci", backend_.mci);
+      // A frame of more commands than the back end keeps (the speed measurement of a long
+      // sound) says how many more it sent.
+      long notKept = backend_.mciNotKept;
+      if (notKept > 0) json.Long("mci_not_kept", notKept);
       Strings(json, "effects", backend_.played);
       Strings(json, "ds_calls", calls);
       std::vector<std::string> boxes;
@@ -393,7 +451,7 @@ host::replay::Recording LoadReplay(Options& o) {
   return recording;
 }
 
-int main(int argc, char** argv) {
+int Simulate(int argc, char** argv) {
   Options options = ParseOptions(argc, argv);
   host::replay::Recording recording;
   if (!options.replay.empty()) recording = LoadReplay(options);
@@ -447,4 +505,15 @@ int main(int argc, char** argv) {
   simulator.ApplyGameSets();
   bellfire::RunProgram(screens, options.screen, &simulator);
   simulator.Finish(0);
+}
+
+int main(int argc, char** argv) {
+  // Whatever the inputs, running out of memory is one line and a failure, never an abort.
+  try {
+    return Simulate(argc, argv);
+  } catch (const std::bad_alloc&) {
+    host::replay::Abandon();
+    std::fprintf(stderr, "bellfire-sim: out of memory\n");
+    return 1;
+  }
 }

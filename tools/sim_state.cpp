@@ -165,7 +165,8 @@ constexpr struct {
     {"Score", {0, 999999999}},
     {"ScoreByKind", {0, 100000}},
     {"StageClock", {-1000000, 1000000000}},
-    {"WaitSetting", {0, 2000000000}},
+    // A frame counts 1000 times the speed setting: at most a tenth of a second of counting.
+    {"WaitSetting", {0, 100000}},
     {"EnemyFrame", {0, 1000000}},
     {"CrashBuffer1", {0, 2147483647}},
     {"CrashBuffer2", {0, 2147483647}},

@@ -260,6 +260,9 @@ bool FileExists(const std::string& relative) { return ResolvedFile(relative) != 
 
 namespace {
 
+const std::string kTooLarge = "the file is too large to read (at most " +
+                              std::to_string(kLargestWholeFile) + " bytes)";
+
 // Reads the whole file at `path` into `out` (reusing its storage); `opened`, when given, receives
 // the look of the file as it was opened.
 template <class Buffer>
@@ -272,6 +275,11 @@ ReadResult ReadAll(const char* path, Buffer& out, struct stat* opened = nullptr)
     return ReadResult::NotAFile;
   }
   if (opened != nullptr) *opened = info;
+  // A file larger than any the game has is refused before anything is allocated for it.
+  if (info.st_size > kLargestWholeFile) {
+    ::close(file);
+    return ReadResult::TooLarge;
+  }
   // A file too large for the memory left is a file that cannot be read, not the end of the
   // program.
   bool room = true;
@@ -309,7 +317,7 @@ bool ReadAllOrSay(const std::string& path, Buffer& out, std::string& error) {
     case ReadResult::Read: return true;
     case ReadResult::CannotOpen: error = path + ": " + std::strerror(errno); break;
     case ReadResult::NotAFile: error = path + ": not a file"; break;
-    case ReadResult::TooLarge: error = path + ": too large to read"; break;
+    case ReadResult::TooLarge: error = path + ": " + kTooLarge; break;
     case ReadResult::CannotRead: error = path + ": cannot be read"; break;
   }
   return false;
@@ -320,12 +328,12 @@ bool ReadAllOrSay(const std::string& path, Buffer& out, std::string& error) {
 bool ReadGameFile(const std::string& relative, ReadResult result, bool empty,
                   std::string& error) {
   if (result == ReadResult::Read && !empty) return true;
-  const char* reason = "the file is empty";
+  std::string reason = "the file is empty";
   switch (result) {
     case ReadResult::Read: break;
     case ReadResult::CannotOpen: reason = std::strerror(errno); break;
     case ReadResult::NotAFile: reason = "not a file"; break;
-    case ReadResult::TooLarge: reason = "the file is too large to read"; break;
+    case ReadResult::TooLarge: reason = kTooLarge; break;
     case ReadResult::CannotRead: reason = "the file could not be read to its end"; break;
   }
   error = "\"" + relative + "\": " + reason;

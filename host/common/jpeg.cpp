@@ -15,13 +15,36 @@ namespace {
 // No picture the game draws comes near this; a header asking for more is refused before
 // anything is allocated for it.
 constexpr unsigned kMaxPictureSide = 4096;
+// A progressive picture is decoded once per scan over its whole area. The game's pictures have one
+// scan (an ordinary progressive encoder makes about ten); a file of thousands would keep the
+// window frozen for seconds. Refused past either bound: scans, or scans times pixels.
+constexpr int kMaxScans = 100;
+constexpr long long kMaxScanPixels = 256LL << 20;  // 16 scans of the largest picture
 
 struct ErrorManager {
   jpeg_error_mgr base;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
   const char* kind;  // what went wrong, for the caller's message
+  jpeg_progress_mgr progress;
 };
+
+// Called by the decoder as it goes: stops a picture that asks for too much decoding.
+void OnJpegProgress(j_common_ptr info) {
+  if (info->is_decompressor == 0) return;
+  j_decompress_ptr picture = reinterpret_cast<j_decompress_ptr>(info);
+  const long long scans = picture->input_scan_number;
+  const long long pixels =
+      static_cast<long long>(picture->image_width) * static_cast<long long>(picture->image_height);
+  if (scans <= kMaxScans && scans * pixels <= kMaxScanPixels) return;
+  ErrorManager* manager = reinterpret_cast<ErrorManager*>(info->err);
+  std::snprintf(manager->message, sizeof manager->message,
+                "more than %lld scans of %u x %u pixels; at most %d scans and %lld scan pixels",
+                scans - 1, picture->image_width, picture->image_height, kMaxScans,
+                kMaxScanPixels);
+  manager->kind = "picture too costly to decode";
+  std::longjmp(manager->jump, 1);
+}
 
 void OnJpegError(j_common_ptr info) {
   ErrorManager* manager = reinterpret_cast<ErrorManager*>(info->err);
@@ -63,6 +86,9 @@ bool Decode(const unsigned char* data, std::size_t size, Picture& out, std::stri
     return false;
   }
   jpeg_create_decompress(&info);
+  manager.progress = jpeg_progress_mgr{};
+  manager.progress.progress_monitor = OnJpegProgress;
+  info.progress = &manager.progress;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   if (info.image_width > kMaxPictureSide || info.image_height > kMaxPictureSide) {

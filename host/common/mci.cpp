@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "host/backend.h"
@@ -27,6 +28,11 @@ constexpr unsigned long kMissingParameter = 273;
 constexpr unsigned long kFileNotFound = 275;
 constexpr unsigned long kUnreadableFile = 296;
 constexpr unsigned long kDeviceBusy = 289;
+
+// The longest file the service plays: a day. The title counts its status queries while its sound
+// plays, one every 250 microseconds of reference time, in a whole number that a longer sound
+// would overflow (at about 149 hours).
+constexpr std::int64_t kLongestPlayNanos = 24LL * 3600 * 1'000'000'000;
 
 struct Device {
   bool open = false;
@@ -129,14 +135,21 @@ unsigned long Open(const Tokens& t) {
   } else if (!MidiDurationNanos(bytes.data(), bytes.size(), length, why)) {
     return kUnreadableFile;
   }
+  if (length > kLongestPlayNanos) return kUnreadableFile;
   g_device = Device{};
   g_device.open = true;
   std::memcpy(g_device.alias, alias, std::strlen(alias) + 1);
   g_device.length = length;
-  if (const std::string* real = ResolvedFilePath(name)) {
-    Installed().Music().Open(*real);
-  } else {
-    Installed().Music().Open(ResolvePath(name));
+  // The output keeps a copy of the file; without room for it the device plays silently, keeping
+  // time as it would without a sound card.
+  try {
+    if (const std::string* real = ResolvedFilePath(name)) {
+      Installed().Music().Open(*real);
+    } else {
+      Installed().Music().Open(ResolvePath(name));
+    }
+  } catch (const std::bad_alloc&) {
+    Installed().Music().Close();
   }
   return kOk;
 }

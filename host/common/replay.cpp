@@ -1,13 +1,17 @@
 // Recording and replaying games: the file format, the recorder and the replayer.
 #include "host/replay.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <new>
 #include <sstream>
 #include <string_view>
+
+#include <sys/stat.h>
 
 #include "host/checksum.h"
 #include "host/common/replay_hooks.h"
@@ -22,6 +26,16 @@ constexpr const char* kMagic = "bellfire-recording 1";
 
 using host::Fnv1a;
 constexpr std::uint64_t kFnvStart = host::kFnv1aStart;
+
+// A text of the file as it appears in a message: at most this many characters of it.
+constexpr std::size_t kShownCharacters = 40;
+
+// `text` as a message shows it: a long one is cut, and says how long it was.
+std::string Shown(std::string_view text) {
+  if (text.size() <= kShownCharacters + 16) return std::string(text);
+  return std::string(text.substr(0, kShownCharacters)) + "... (" + std::to_string(text.size()) +
+         " characters)";
+}
 
 // Reply texts keep to one line and one word: '%', blanks and control characters as %XX.
 void AppendEscaped(std::string& out, const char* text) {
@@ -65,6 +79,8 @@ struct Session {
   long replies = 0;
   std::string reply;
   std::string scratch;  // summaries, reserved once
+  std::string screen;   // the shown screen's name
+  bool eventsSinceSummary = false;  // keys or clicks since the screen's last summary
   // Recording.
   std::FILE* file = nullptr;
   std::uint64_t hash = kFnvStart;
@@ -75,7 +91,6 @@ struct Session {
   Recording recording;
   std::size_t at = 0;
   ReplayHandlers handlers;
-  std::string screen;  // the shown screen's name
   bool desynced = false;
   bool complete = false;
   bool quitByPlayer = false;  // the quit button or the window closed during a replay
@@ -114,6 +129,13 @@ void Number(Session& s, long value) {
   Append(s.line, value);
 }
 
+// Whether the pump just done takes a summary. The title's idle pumps take few.
+bool SummaryDue(const Session& s) {
+  if (s.frame % kSummaryEvery != 0) return false;
+  if (s.screen != "Form1" || s.eventsSinceSummary) return true;
+  return s.frame % kTitleSummaryEvery == 0;
+}
+
 void Summarise(Session& s) {
   s.scratch.clear();
   if (s.summary) s.summary(s.scratch);
@@ -121,16 +143,16 @@ void Summarise(Session& s) {
 
 // ---- reading ----
 
-std::vector<std::string> Words(const std::string& line) {
+std::vector<std::string> Words(std::string_view line) {
   std::vector<std::string> words;
   std::size_t i = 0;
   while (i < line.size()) {
     const std::size_t space = line.find(' ', i);
-    const std::size_t end = space == std::string::npos ? line.size() : space;
-    words.push_back(line.substr(i, end - i));
+    const std::size_t end = space == std::string_view::npos ? line.size() : space;
+    words.emplace_back(line.substr(i, end - i));
     i = end + 1;
   }
-  if (!line.empty() && line.back() == ' ') words.push_back("");
+  if (!line.empty() && line.back() == ' ') words.emplace_back();
   return words;
 }
 
@@ -155,10 +177,10 @@ const char* KindName(Record::Kind kind) {
 }
 
 // One body line into a record; false for anything malformed.
-bool ParseRecord(const std::string& line, Record& r) {
+bool ParseRecord(std::string_view line, Record& r) {
   const std::size_t space = line.find(' ');
-  const std::string kind = line.substr(0, space);
-  const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+  const std::string_view kind = line.substr(0, space);
+  const std::string_view rest = space == std::string_view::npos ? "" : line.substr(space + 1);
   std::vector<std::string> w = Words(rest);
   if (kind == "screen") {
     r.kind = Record::Kind::Screen;
@@ -189,7 +211,9 @@ bool ParseRecord(const std::string& line, Record& r) {
     r.kind = Record::Kind::Sum;
     if (rest.empty()) return false;
     const std::size_t at = rest.find(' ');
-    if (at == std::string::npos || !WholeNumber(rest.substr(0, at), r.frame, 1)) return false;
+    if (at == std::string_view::npos || !WholeNumber(std::string(rest.substr(0, at)), r.frame, 1)) {
+      return false;
+    }
     r.text = rest.substr(at + 1);
     return r.text.rfind("state=", 0) == 0;
   }
@@ -213,7 +237,7 @@ std::string Where(const Session& s) {
 
 std::string Describe(const Record& r) {
   std::string text = std::string(KindName(r.kind)) + " record of line " + std::to_string(r.line);
-  if (r.kind == Record::Kind::Screen) text += " (" + r.text + ")";
+  if (r.kind == Record::Kind::Screen) text += " (" + Shown(r.text) + ")";
   if (r.kind != Record::Kind::Screen && r.kind != Record::Kind::Seed) {
     text += " (frame " + std::to_string(r.frame) + ")";
   }
@@ -264,15 +288,16 @@ bool SameState(const std::string& recorded, const std::string& replayed, std::st
     if (now == value || name == "state") continue;
     // Lower-case names are checksums of a part of the state; the others are the values themselves.
     if (name[0] >= 'a' && name[0] <= 'z' && name != "rnd_draws") {
-      parts += (parts.empty() ? "" : ", ") + name;
+      parts += (parts.empty() ? "" : ", ") + Shown(name);
     } else {
-      values += (values.empty() ? "" : "; ") + name + " recorded " + value + ", replayed " + now;
+      values += (values.empty() ? "" : "; ") + Shown(name) + " recorded " + Shown(value) +
+                ", replayed " + Shown(now);
     }
   }
   for (const auto& [name, value] : b) {
     bool known = false;
     for (const auto& [otherName, otherValue] : a) known = known || otherName == name;
-    if (!known) parts += (parts.empty() ? "" : ", ") + name + " (not recorded)";
+    if (!known) parts += (parts.empty() ? "" : ", ") + Shown(name) + " (not recorded)";
   }
   report = "the game state differs from the recording";
   if (!values.empty()) report += ": " + values;
@@ -297,6 +322,7 @@ void Deliver(Session& s, Form* shown) {
                        r->kind == Record::Kind::Click;
     if (!event || r->frame != s.frame) break;
     ++s.at;
+    s.eventsSinceSummary = true;
     if (shown == nullptr) continue;
     switch (r->kind) {
       case Record::Kind::KeyDown: shown->picture1_keydown(static_cast<int>(r->number), 0); break;
@@ -308,32 +334,35 @@ void Deliver(Session& s, Form* shown) {
 
 // ---- format ----
 
-bool ParseRecording(const std::string& text, const std::string& version, Recording& out,
+bool ParseRecording(std::string_view text, const std::string& version, Recording& out,
                     std::string& error) {
   out = Recording{};
-  if (text.rfind(kMagic, 0) != 0 ||
-      (text.size() > std::strlen(kMagic) && text[std::strlen(kMagic)] != '\n')) {
+  const std::size_t magic = std::strlen(kMagic);
+  if (text.substr(0, magic) != kMagic || (text.size() > magic && text[magic] != '\n')) {
     error = "not a Bellfire recording";
     return false;
   }
-  std::vector<std::string> lines;
+  // The lines without their newlines, as views of the text (a recording may have millions).
+  std::vector<std::string_view> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t newline = text.find('\n', i);
-    if (newline == std::string::npos) {
+    if (newline == std::string_view::npos) {
       error = "cut short: its last line is incomplete";
       return false;
     }
     lines.push_back(text.substr(i, newline - i));
     i = newline + 1;
   }
-  if (lines.size() < 2 || lines[1].rfind("version ", 0) != 0) {
+  if (lines.size() < 2 || lines[1].substr(0, 8) != "version ") {
     error = "damaged: line 2 is not the version";
     return false;
   }
   out.version = lines[1].substr(8);
   if (out.version != version) {
-    error = "recorded by version " + out.version + " of the game; this is version " + version;
+    error = "recorded by version " + Shown(out.version) + " of the game; this is version " +
+            version;
     return false;
   }
   // The end record: how many lines came before it and their checksum.
@@ -344,7 +373,7 @@ bool ParseRecording(const std::string& text, const std::string& version, Recordi
     return false;
   }
   if (count != static_cast<long>(lines.size()) - 1) {
-    error = "damaged: the end record counts " + end[1] + " lines before it, the file has " +
+    error = "damaged: the end record counts " + Shown(end[1]) + " lines before it, the file has " +
             std::to_string(lines.size() - 1);
     return false;
   }
@@ -357,26 +386,26 @@ bool ParseRecording(const std::string& text, const std::string& version, Recordi
     return false;
   }
   std::size_t n = 2;
-  if (n < lines.size() - 1 && lines[n].rfind("start ", 0) == 0) {
+  if (n < lines.size() - 1 && lines[n].substr(0, 6) == "start ") {
     out.start.screen = lines[n].substr(6);
     ++n;
   } else {
     error = "damaged: line 3 is not the start record";
     return false;
   }
-  for (; n < lines.size() - 1 && lines[n].rfind("set ", 0) == 0; ++n) {
-    out.start.sets.push_back(lines[n].substr(4));
+  for (; n < lines.size() - 1 && lines[n].substr(0, 4) == "set "; ++n) {
+    out.start.sets.emplace_back(lines[n].substr(4));
   }
+  out.records.reserve(lines.size() - n);
   bool final = false;
   for (; n < lines.size() - 1; ++n) {
-    Record r;
+    Record& r = out.records.emplace_back();
     r.line = static_cast<int>(n + 1);
     if (final || !ParseRecord(lines[n], r)) {
-      error = "damaged: line " + std::to_string(n + 1) + " is not a record: " + lines[n];
+      error = "damaged: line " + std::to_string(n + 1) + " is not a record: " + Shown(lines[n]);
       return false;
     }
     final = r.kind == Record::Kind::Final;
-    out.records.push_back(std::move(r));
   }
   if (!final) {
     error = "damaged: it has no final record";
@@ -385,17 +414,41 @@ bool ParseRecording(const std::string& text, const std::string& version, Recordi
   return true;
 }
 
+// A recording still running at exit is finished as stopped where it was.
+void FinishAtExit() {
+  std::string message;
+  if (TheSession().mode == Mode::Recording) Finish(false, message);
+}
+
 }  // namespace
+
+bool ParseRecordingText(std::string_view text, const std::string& version, Recording& out,
+                        std::string& error) {
+  try {
+    return ParseRecording(text, version, out, error);
+  } catch (const std::bad_alloc&) {
+    out = Recording{};
+    error = "not enough memory to read it";
+    return false;
+  }
+}
 
 bool LoadRecording(const std::string& path, const std::string& version, Recording& out,
                    std::string& error) {
+  // A file larger than any recording is refused before it is read.
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > kLargestRecording) {
+    error = path + ": too large for a recording (" + std::to_string(info.st_size) +
+            " bytes, at most " + std::to_string(kLargestRecording) + ")";
+    return false;
+  }
   std::string text;
   std::string readError;
   if (!host::ReadFileAt(path, text, readError)) {
     error = path + ": cannot be read";
     return false;
   }
-  if (!ParseRecording(text, version, out, error)) {
+  if (!ParseRecordingText(text, version, out, error)) {
     error = path + ": " + error;
     return false;
   }
@@ -412,6 +465,8 @@ bool StartRecording(const std::string& path, const std::string& version, const S
     error = path + ": cannot be written: " + std::strerror(errno);
     return false;
   }
+  static const bool finishedAtExit = std::atexit(FinishAtExit) == 0;
+  (void)finishedAtExit;
   s = Session{};
   s.mode = Mode::Recording;
   s.file = file;
@@ -448,6 +503,14 @@ void StartReplay(Recording recording, StateSummary summary, ReplayHandlers handl
 }
 
 bool IsReplaying() { return TheSession().mode == Mode::Replaying; }
+bool IsRecording() { return TheSession().mode == Mode::Recording; }
+
+void Abandon() {
+  Session& s = TheSession();
+  if (s.mode == Mode::Recording) std::fclose(s.file);
+  s.file = nullptr;
+  s.mode = Mode::Off;
+}
 long CheckedSummaries() { return TheSession().checked; }
 long ReplayedPumps() { return TheSession().pumps; }
 
@@ -504,13 +567,14 @@ void FormShown(const Form& form) {
   s.frame = 0;
   s.replies = 0;
   s.reply.clear();
+  s.screen = form.Name();
+  s.eventsSinceSummary = false;
   if (s.mode == Mode::Recording) {
     Begin(s, "screen ");
     s.line += form.Name();
     WriteLine(s);
     return;
   }
-  s.screen = form.Name();
   if (s.desynced || s.complete) return;
   const Record* next = Next(s);
   if (next == nullptr || next->kind != Record::Kind::Screen || next->text != form.Name()) {
@@ -576,6 +640,7 @@ bool KeyEvent(bool down, int keycode) {
   Session& s = TheSession();
   if (s.mode == Mode::Replaying) return false;
   if (s.mode == Mode::Recording) {
+    s.eventsSinceSummary = true;
     Begin(s, down ? "down" : "up");
     Number(s, s.frame);
     Number(s, keycode);
@@ -589,6 +654,7 @@ void ClickEvent() {
   // Quitting a replay before its end is no fault of the game's.
   if (s.mode == Mode::Replaying) s.quitByPlayer = true;
   if (s.mode != Mode::Recording) return;
+  s.eventsSinceSummary = true;
   Begin(s, "click");
   Number(s, s.frame);
   WriteLine(s);
@@ -603,7 +669,8 @@ void PumpStarting() {
 void PumpDone(Form* shown) {
   Session& s = TheSession();
   if (s.mode == Mode::Recording) {
-    if (s.frame % kSummaryEvery != 0) return;
+    if (!SummaryDue(s)) return;
+    s.eventsSinceSummary = false;
     Summarise(s);
     Begin(s, "sum");
     Number(s, s.frame);
@@ -632,11 +699,16 @@ void PumpDone(Form* shown) {
     if (s.handlers.stopped) s.handlers.stopped();
     return;
   }
-  if (s.frame % kSummaryEvery == 0) {
-    if (next == nullptr || next->kind != Record::Kind::Sum || next->frame != s.frame) {
-      Expected(s, "reached a summary");
-      return;
-    }
+  // Recordings of older versions have a summary every kSummaryEvery pumps on every screen: one
+  // that is there is checked, one that is due must be there.
+  const bool recorded = s.frame % kSummaryEvery == 0 && next != nullptr &&
+                        next->kind == Record::Kind::Sum && next->frame == s.frame;
+  if (SummaryDue(s) && !recorded) {
+    Expected(s, "reached a summary");
+    return;
+  }
+  if (recorded) {
+    s.eventsSinceSummary = false;
     ++s.at;
     CheckSummary(s, *next);
   }

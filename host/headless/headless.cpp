@@ -30,6 +30,7 @@ void HeadlessBackend::SetScreenPixels(int width, int height) {
 void HeadlessBackend::ClearRecords() {
   for (std::string& command : mci) spareMci_.push_back(std::move(command));
   mci.clear();
+  mciNotKept = 0;
   effects.clear();
   boxes.clear();
   played.clear();
@@ -78,6 +79,10 @@ void HeadlessBackend::MessageBox(const std::string& message, const std::string& 
 
 void HeadlessBackend::MciCommandSent(const char* command, unsigned long) {
   if (!recording_) return;
+  if (mci.size() >= kKeptMciCommands) {
+    ++mciNotKept;
+    return;
+  }
   if (spareMci_.empty()) {
     mci.emplace_back(command);
   } else {

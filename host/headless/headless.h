@@ -53,7 +53,11 @@ class HeadlessBackend : public Backend, private MusicOutput {
     std::string title;
     std::string message;
   };
+  // At most kKeptMciCommands commands a frame are kept (a frame that sends more, the title's
+  // speed measurement of a long sound, counts the others in mciNotKept).
+  static constexpr std::size_t kKeptMciCommands = 100000;
   std::vector<std::string> mci;
+  long mciNotKept = 0;
   std::vector<EffectRecord> effects;
   std::vector<BoxRecord> boxes;
   void ClearRecords();

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "host/sdl/quit_signals.h"
+
 namespace host::sdl {
 
 namespace {
@@ -223,9 +225,11 @@ bool ShowOwnMessageBox(OwnMessageBox& box, const std::string& message, const std
   box.Draw();
   const Uint32 parentId = parent != nullptr ? SDL_GetWindowID(parent) : 0;
   SDL_Event event;
-  while (SDL_WaitEvent(&event) != 0) {
+  for (;;) {
+    // A quit signal closes the box; the game sees it after it. Checked ten times a second.
+    if (QuitSignal() != 0) break;
+    if (SDL_WaitEventTimeout(&event, 100) == 0) continue;
     if (event.type == SDL_QUIT) {
-      // Asked to end (a signal): the box goes, and the game sees the request after it.
       SDL_PushEvent(&event);
       break;
     }

@@ -16,6 +16,7 @@
 #include "host/sdl/controllers.h"
 #include "host/sdl/message_box.h"
 #include "host/sdl/pause.h"
+#include "host/sdl/quit_signals.h"
 #include "host/sdl/screen.h"
 #include "host/sdl/texts.h"
 #include "host/sdl/video_driver.h"
@@ -78,11 +79,48 @@ std::int64_t RealNanos() {
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+// After a quit signal the program has this much of the reference clock to reach an event pump,
+// which hands it to the shown screen (the title pumps every millisecond, a stage every frame); the
+// speed measurement and the fly-in pump none and end after it. Counted on the reference clock, so
+// that a busy machine that holds the program back cannot turn a quit into an end mid-frame.
+constexpr std::int64_t kQuitGrace = 200 * kMs;
+// ...and a screen that took the quit has this much to end.
+constexpr std::int64_t kQuitEnding = 800 * kMs;
+
+ClockSleep g_clockSleep = clock_nanosleep;
+
+timespec Timespec(std::int64_t nanos) {
+  timespec t;
+  t.tv_sec = static_cast<time_t>(nanos / 1'000'000'000);
+  t.tv_nsec = static_cast<long>(nanos % 1'000'000'000);
+  return t;
+}
+
+// Sleeps until the monotonic clock reads `realNanos`, or until a quit signal comes. Should the
+// clock's sleep fail (it does not on Linux, but a sandbox may refuse it), the game is never let
+// run unthrottled: it sleeps for the time left instead, and as the last resort waits awake.
 void SleepUntil(std::int64_t realNanos) {
-  timespec until;
-  until.tv_sec = static_cast<time_t>(realNanos / 1'000'000'000);
-  until.tv_nsec = static_cast<long>(realNanos % 1'000'000'000);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  static bool absoluteFailed = false;
+  if (!absoluteFailed) {
+    const timespec until = Timespec(realNanos);
+    for (;;) {
+      const int result = g_clockSleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+      if (result == 0) return;
+      if (result != EINTR) break;
+      if (QuitSignal() != 0) return;
+    }
+    absoluteFailed = true;
+    std::fprintf(stderr, "bellfire: the clock cannot sleep until a time; it sleeps for a time\n");
+  }
+  for (std::int64_t left = realNanos - RealNanos(); left > 0 && QuitSignal() == 0;
+       left = realNanos - RealNanos()) {
+    const timespec time = Timespec(left);
+    if (g_clockSleep(CLOCK_MONOTONIC, 0, &time, nullptr) != 0 && errno != EINTR &&
+        ::nanosleep(&time, nullptr) != 0 && errno != EINTR) {
+      while (RealNanos() < realNanos && QuitSignal() == 0) {
+      }
+      return;
+    }
   }
 }
 
@@ -201,6 +239,7 @@ class SdlBackend : public Backend {
     // reads them only for the focused window otherwise).
     pauseOnFocusLoss_ = settings.pauseOnFocusLoss;
     if (!pauseOnFocusLoss_) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    WatchQuitSignals();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       error = std::string("cannot open a display: ") + SDL_GetError();
       return false;
@@ -257,6 +296,17 @@ class SdlBackend : public Backend {
   int ScreenHeightTwips() override { return screen_->ScreenHeightTwips(); }
 
   void PumpEvents(Form* shown) override {
+    if (const int signal = QuitSignal(); signal != 0) {
+      // The quit goes to the screen as the window's closing; a screen that pumps again after it
+      // did not end.
+      if (quitDelivered_) EndBySignal(signal);
+      if (shown != nullptr) {
+        quitDelivered_ = true;
+        quitSeenAt_ = -1;  // counted again from the next wait
+        DeliverClick(*shown);
+        return;
+      }
+    }
     // The title pumps a thousand times a second: asking the desktop for its events each time
     // would cost more than all the rest of it. They are fetched every few milliseconds (every
     // stage frame); the game controllers and what is already queued are seen at every pump.
@@ -291,13 +341,16 @@ class SdlBackend : public Backend {
     const std::string& message = InLanguage(gameMessage, settings_.language);
     const std::string& title = InLanguage(gameTitle, settings_.language);
     screen_->MouseMoved();  // a box is answered with the mouse too: the cursor shows over it
+    if (QuitSignal() != 0) return;  // the game is ending: no box to hold it up
     if (!windowless_) {
+      const BoxHelperWatch helper;
       // SDL's box where the desktop can show it, centred on the screen as the game's window is
       // (given that window, SDL's X11 box lands off to the side by the window's position).
       if (!OwnMessageBoxForced() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(),
                                                              message.c_str(), nullptr) == 0) {
         return;
       }
+      if (QuitSignal() != 0) return;  // the signal ended the box
       // Otherwise the game's own, over its window once that is up, also between two screens.
       SDL_Window* parent = screen_->Window();
       if ((SDL_GetWindowFlags(parent) & SDL_WINDOW_SHOWN) == 0) parent = nullptr;
@@ -307,12 +360,19 @@ class SdlBackend : public Backend {
       };
       ownBox_ = std::make_unique<OwnMessageBox>();  // the window of the one before goes now
       if (ShowOwnMessageBox(*ownBox_, message, title, parent, screen_->Scale(), repaint)) return;
+      if (QuitSignal() != 0) return;
     }
     std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
   }
 
   void ClockAdvanced(std::int64_t referenceNanos) override {
     std::int64_t now = RealNanos();
+    if (const int signal = QuitSignal(); signal != 0) {
+      if (quitSeenAt_ < 0) quitSeenAt_ = referenceNanos;
+      if (referenceNanos - quitSeenAt_ >= (quitDelivered_ ? kQuitEnding : kQuitGrace)) {
+        EndBySignal(signal);
+      }
+    }
     // What is drawn before a wait is what the player sees during it.
     const bool longWait = referenceNanos - lastReference_ >= kLongWait;
     lastReference_ = referenceNanos;
@@ -478,7 +538,8 @@ class SdlBackend : public Backend {
     screen_->SetNotice(kPausedNotice);
     PresentNow("pause");
     resumeAsked_ = false;
-    while (!resumeAsked_ && !quitAsked_) {
+    // A quit signal ends the pause too: the next pump hands it to the screen.
+    while (!resumeAsked_ && !quitAsked_ && QuitSignal() == 0) {
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, kPausedWaitMs) == 0) continue;
       Deliver(event, shown);
@@ -603,6 +664,8 @@ class SdlBackend : public Backend {
   std::array<int, kActions> keyHolders_{};  // keys holding each action
   Form* shown_ = nullptr;
   const CommandButton* pushed_ = nullptr;
+  bool quitDelivered_ = false;  // a quit signal was handed to the shown screen
+  std::int64_t quitSeenAt_ = -1;  // the reference time the clock first saw it (-1: not yet)
   bool clockStarted_ = false;
   std::int64_t offset_ = 0;
   std::int64_t lastPresent_ = 0;
@@ -620,6 +683,8 @@ class SdlBackend : public Backend {
 };
 
 }  // namespace
+
+void UseClockSleep(ClockSleep sleep) { g_clockSleep = sleep != nullptr ? sleep : clock_nanosleep; }
 
 std::unique_ptr<Backend> CreateBackend(std::string& error, const Settings& settings) {
   NameTheWindows();

@@ -1,7 +1,10 @@
 // The host layer's own rules: drawing and clipping, files, WAV and MIDI reading, the MCI service.
 #include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -222,6 +225,29 @@ TEST(Files, LetterCaseIgnoredAndOnlyInsideTheProgramFolder) {
   world.WriteFile("empty.wav", {});
   EXPECT_FALSE(host::ReadWholeFile("empty.wav", bytes, error));
   EXPECT_NE(error.find("empty.wav"), std::string::npos);
+
+  // A file past the reader's limit is refused before anything is allocated for it (the files are
+  // sparse: nothing of them is on the disk), naming the file and the limit.
+  struct Sized {
+    const char* name;
+    long size;
+    bool read;
+  };
+  const Sized sizes[] = {{"Music1.mid", host::kLargestWholeFile, true},
+                         {"Music2.mid", host::kLargestWholeFile + 1, false},
+                         {"Get.wav", 600L << 20, false}};
+  for (const Sized& sized : sizes) {
+    world.WriteFile(sized.name, {1});
+    ASSERT_EQ(::truncate((world.Folder() + "/" + sized.name).c_str(), sized.size), 0);
+    error.clear();
+    EXPECT_EQ(host::ReadWholeFile(sized.name, bytes, error), sized.read) << sized.name;
+    if (sized.read) {
+      EXPECT_EQ(bytes.size(), static_cast<std::size_t>(sized.size));
+    } else {
+      EXPECT_NE(error.find(sized.name), std::string::npos) << error;
+      EXPECT_NE(error.find(std::to_string(host::kLargestWholeFile)), std::string::npos) << error;
+    }
+  }
 }
 
 TEST(Pictures, MissingOrBrokenPictureNamesTheFile) {
@@ -233,6 +259,72 @@ TEST(Pictures, MissingOrBrokenPictureNamesTheFile) {
   EXPECT_NE(error.find("missing.JPG"), std::string::npos);
   EXPECT_FALSE(host::LoadPicture("broken.JPG", picture, error));
   EXPECT_NE(error.find("broken.JPG"), std::string::npos);
+}
+
+// A progressive grey picture of `side` pixels a side whose AC coefficients come in scans of
+// `band` coefficients each, first the high bits and then the last bit of each (with `refined`),
+// in memory.
+std::vector<unsigned char> ProgressiveJpeg(int side, int band, bool refined) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &data, &size);
+  info.image_width = static_cast<JDIMENSION>(side);
+  info.image_height = static_cast<JDIMENSION>(side);
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  std::vector<jpeg_scan_info> scans;
+  scans.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
+  for (int pass = 0; pass < (refined ? 2 : 1); ++pass) {
+    for (int first = 1; first <= 63; first += band) {
+      const int last = std::min(63, first + band - 1);
+      scans.push_back({1, {0, 0, 0, 0}, first, last, refined ? pass : 0, refined ? 1 - pass : 0});
+    }
+  }
+  info.scan_info = scans.data();
+  info.num_scans = static_cast<int>(scans.size());
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(static_cast<std::size_t>(side));
+  while (info.next_scanline < info.image_height) {
+    for (int x = 0; x < side; ++x) row[x] = static_cast<unsigned char>((x * 7 + info.next_scanline * 3) & 255);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<unsigned char> bytes(data, data + size);
+  std::free(data);
+  return bytes;
+}
+
+TEST(Pictures, APictureOfTooManyScansIsRefused) {
+  struct Case {
+    const char* what;
+    int band;
+    bool refined;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"an ordinary progressive picture (3 scans)", 32, false, true},
+      {"64 scans, one coefficient each", 1, false, true},
+      {"127 scans, each coefficient in two", 1, true, false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<unsigned char> file = ProgressiveJpeg(48, c.band, c.refined);
+    host::Picture picture;
+    std::string error;
+    EXPECT_EQ(host::LoadPictureFromMemory(file.data(), file.size(), picture, error), c.decodes)
+        << c.what << ": " << error;
+    if (c.decodes) {
+      EXPECT_EQ(picture.Width(), 48) << c.what;
+    } else {
+      EXPECT_NE(error.find("too costly"), std::string::npos) << c.what << ": " << error;
+    }
+  }
 }
 
 TEST(Wav, AcceptsPcmAndRefusesDamagedImages) {
@@ -320,6 +412,30 @@ std::string Status(const char* alias = "Media") {
   char reply[256] = "untouched";
   host::mciSendString((std::string("status ") + alias + " mode").c_str(), reply, 255);
   return reply;
+}
+
+TEST(Mci, OpensNothingLongerThanADay) {
+  // The title counts its status queries for as long as its sound plays, in a whole number that a
+  // sound of some 149 hours would overflow. A day still opens; past it the service fails, as for
+  // any file it cannot read.
+  World world;
+  const std::int64_t day = 24LL * 3600;
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> file;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"day.mid", OneStretchMidi(1'000'000, static_cast<std::uint32_t>(day)), true},
+      {"longer.mid", OneStretchMidi(1'000'000, static_cast<std::uint32_t>(day + 1)), false},
+      {"week.mid", OneStretchMidi(1'000'000, static_cast<std::uint32_t>(7 * day)), false},
+  };
+  for (const Case& c : cases) {
+    world.WriteFile(c.name, c.file);
+    const std::string open = std::string("open ") + c.name + " alias Media";
+    EXPECT_EQ(host::mciSendString(open.c_str(), nullptr, 0) == 0, c.opens) << c.name;
+    host::mciSendString("close Media", nullptr, 0);
+  }
 }
 
 TEST(Mci, PlaysForTheFilesOwnLengthOnTheReferenceClock) {

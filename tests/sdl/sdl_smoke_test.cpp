@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
@@ -155,7 +157,8 @@ class SdlBackend : public ::testing::Test {
 
   // The reference clock runs on from test to test, as it does in the game.
   static void Advance(std::int64_t nanos) { backend_->ClockAdvanced(ref_ += nanos); }
-  // Real time level with the reference clock, no lateness banked.
+  // Real time level with the reference clock: whatever lateness was banked is spent (what is
+  // left is how late the machine wakes the thread from the clock's sleep).
   static void CatchUp() {
     Advance(0);
     Advance(60 * kMs);
@@ -443,20 +446,59 @@ double MillisecondsSince(Clock::time_point start) {
 }
 
 TEST_F(SdlBackend, RealTimeKeepsUpWithTheReferenceClockWithoutBankingLateness) {
-  auto advance = [](std::int64_t nanos) { Advance(nanos); };
-  // Catch up with whatever came before, so that no lateness is left over.
-  CatchUp();
+  // How late real time runs after a sleep depends on how soon the machine wakes the thread, so
+  // each part starts from the one state the clock defines exactly: after a stall longer than the
+  // most lateness it banks, the clock counts itself exactly that much late as of the call that
+  // follows the stall. The times are taken before that call, so a thread that loses the processor
+  // anywhere can only make them longer.
+  auto stall = [] {
+    Advance(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
 
-  auto start = Clock::now();
-  for (int i = 0; i < 30; ++i) advance(1 * kMs);
-  EXPECT_GE(MillisecondsSince(start), 25.0) << "30 ms of reference time took less real time";
+  // A long stall (a message box, a slow disk) is not made up by running fast afterwards: of
+  // 100 ms of reference time only the 50 ms banked may pass without real time.
+  stall();
+  Clock::time_point start = Clock::now();
+  Advance(0);
+  Advance(100 * kMs);
+  EXPECT_GE(MillisecondsSince(start), 49.0) << "the stall's lateness was banked";
 
-  // A long stall (a message box, a slow disk) is not made up by running fast afterwards.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  advance(0);
+  // Once the bank is spent, real time keeps up with the reference clock to within the millisecond
+  // the clock lets it run behind.
+  stall();
   start = Clock::now();
-  advance(100 * kMs);
-  EXPECT_GE(MillisecondsSince(start), 40.0) << "the stall's lateness was banked";
+  Advance(0);
+  Advance(50 * kMs);
+  for (int i = 0; i < 30; ++i) Advance(1 * kMs);
+  EXPECT_GE(MillisecondsSince(start), 29.0) << "30 ms of reference time took less real time";
+}
+
+// Clocks whose sleep fails: until a time only, or every way of it.
+int FailsUntilATime(clockid_t clock, int flags, const timespec* time, timespec* left) {
+  return (flags & TIMER_ABSTIME) != 0 ? EINVAL : clock_nanosleep(clock, flags, time, left);
+}
+int AlwaysFails(clockid_t, int, const timespec*, timespec*) { return EPERM; }
+
+TEST_F(SdlBackend, AClockWhoseSleepFailsStillKeepsTheGameAtItsSpeed) {
+  struct Case {
+    const char* what;
+    host::sdl::ClockSleep sleep;
+  };
+  const Case cases[] = {{"the sleep until a time fails", FailsUntilATime},
+                        {"every clock sleep fails", AlwaysFails}};
+  for (const Case& c : cases) {
+    host::sdl::UseClockSleep(c.sleep);
+    // As in the test above: from a stall, the bank spent, then 30 ms of reference time.
+    Advance(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Clock::time_point start = Clock::now();
+    Advance(0);
+    Advance(50 * kMs);
+    for (int i = 0; i < 30; ++i) Advance(1 * kMs);
+    EXPECT_GE(MillisecondsSince(start), 29.0) << c.what << ": the game ran unthrottled";
+  }
+  host::sdl::UseClockSleep(nullptr);
 }
 
 // A WAV image's samples: `seconds` of a square wave, 8-bit mono at 11025 Hz.

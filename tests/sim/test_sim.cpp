@@ -1,6 +1,7 @@
 // The simulator end to end: the title screen, hand-overs, set values, bad arguments, replays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,15 @@ TEST(SimArguments, BadOnesAreRefusedWithOneLineNamingThem) {
       {{"--screen", "1", "--set", "Score=99999999999999999999"}, "Score=99999999999999999999"},
       {{"--set", "CalibrationDone=ON", "--set", "WaitSetting=2147483647"}, "WaitSetting"},
       {{"--set", "WaitSetting=-1"}, "WaitSetting=-1"},
+      // A frame counts 1000 times the speed setting: more would take seconds a frame.
+      {{"--set", "WaitSetting=100001"}, "WaitSetting=100001"},
+      {{"--screen", "2", "--set", "WaitSetting=2000000000"}, "WaitSetting=2000000000"},
+      // Empty file names.
+      {{"--replay", ""}, "--replay"},
+      {{"--record", ""}, "--record"},
+      {{"--snapshot", ""}, "--snapshot"},
+      {{"--keys", ""}, "--keys"},
+      {{"--rnd", ""}, "--rnd"},
       // Reals that are not finite or lie far beyond the playfield.
       {{"--screen", "1", "--set", "BellX(0)=nan"}, "BellX(0)=nan"},
       {{"--screen", "1", "--set", "BellY(1)=inf"}, "BellY(1)=inf"},
@@ -141,12 +151,44 @@ TEST(SimArguments, BadOnesAreRefusedWithOneLineNamingThem) {
       {{"--screen", "7", "--set", "CoreX=3e9"}, "CoreX=3e9"},
   };
   for (const Case& c : cases) {
-    const SimResult run = RunSim(c.arguments);
+    // A run needs an end: the argument named is the one at fault, not a missing --frames.
+    std::vector<std::string> arguments = c.arguments;
+    if (std::find(arguments.begin(), arguments.end(), "--frames") == arguments.end()) {
+      arguments.insert(arguments.end(), {"--frames", "1"});
+    }
+    const SimResult run = RunSim(arguments);
     EXPECT_EQ(run.status, 2) << c.named;
     EXPECT_NE(run.errors.find(c.named), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
     EXPECT_TRUE(run.frames.empty()) << c.named;
   }
+}
+
+TEST(SimArguments, ARunWithoutAnEndPrintsTheUsage) {
+  // Without --frames the title would run for as long as nobody presses a key.
+  const std::vector<std::vector<std::string>> endless = {
+      {}, {"--screen", "1"}, {"--seed", "3", "--follow"},
+      {"--record", WriteScratchFile("endless.txt", "")}};
+  for (const std::vector<std::string>& arguments : endless) {
+    const SimResult run = RunSim(arguments);
+    const std::string what = arguments.empty() ? "no arguments" : arguments[0];
+    EXPECT_EQ(run.status, 2) << what;
+    EXPECT_NE(run.errors.find("--frames"), std::string::npos) << what << ": " << run.errors;
+    EXPECT_NE(run.errors.find("usage: bellfire-sim"), std::string::npos) << what;
+    EXPECT_TRUE(run.lines.empty()) << what;
+  }
+  const SimResult help = RunSim({"--screen", "1", "--help"});
+  EXPECT_EQ(help.status, 0);
+  std::string text;
+  for (const std::string& line : help.lines) text += line + "\n";
+  for (const char* option : {"usage: bellfire-sim", "--frames N", "--replay FILE", "--help",
+                             "--version", "--set NAME=VALUE"}) {
+    EXPECT_NE(text.find(option), std::string::npos) << option << " missing from:\n" << text;
+  }
+  const SimResult version = RunSim({"--version"});
+  EXPECT_EQ(version.status, 0);
+  ASSERT_EQ(version.lines.size(), 1u);
+  EXPECT_EQ(version.lines[0].rfind("bellfire-sim ", 0), 0u) << version.lines[0];
 }
 
 TEST(SimArguments, TheLimitsOfEachRangeAreAccepted) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,28 @@ const Bytes kCenturyMidi = {
     0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 100,
     0x00, 0xFF, 0x2F, 0x00};
 
+// A valid sound of `seconds` seconds, 8-bit mono at 1000 Hz.
+Bytes LongWav(int seconds) {
+  const std::uint32_t samples = static_cast<std::uint32_t>(seconds) * 1000;
+  auto le = [](Bytes& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+  };
+  Bytes wav = {'R', 'I', 'F', 'F'};
+  le(wav, 36 + samples, 4);
+  wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  le(wav, 16, 4);
+  le(wav, 1, 2);     // PCM
+  le(wav, 1, 2);     // mono
+  le(wav, 1000, 4);  // samples a second
+  le(wav, 1000, 4);  // bytes a second
+  le(wav, 1, 2);     // bytes a sample
+  le(wav, 8, 2);     // bits a sample
+  wav.insert(wav.end(), {'d', 'a', 't', 'a'});
+  le(wav, samples, 4);
+  for (std::uint32_t i = 0; i < samples; ++i) wav.push_back((i / 4) % 2 ? 200 : 56);
+  return wav;
+}
+
 // --- what is run, and what silence means there ----------------------------------------------------
 
 enum class Run {
@@ -229,6 +252,7 @@ TEST(SimDamagedFiles, EachKindOfDamageHasItsOutcome) {
       {"unreadable picture", "爆発0.JPG", Unreadable(), Run::Stage, root ? 0 : 1, !root, false},
       {"picture in other letter case", "爆発1.JPG", Rename("爆発1.jpg"), Run::Stage, 0, false,
        false},
+      {"picture of 40 MB", "爆発2.JPG", CutTo(40u << 20), Run::Stage, 1, true, false},
       // The calibration's sound.
       {"missing Get.wav", "Get.wav", Remove(), Run::Title, 0, false, true},
       {"empty Get.wav", "Get.wav", CutTo(0), Run::Title, 0, false, true},
@@ -237,6 +261,9 @@ TEST(SimDamagedFiles, EachKindOfDamageHasItsOutcome) {
       {"Get.wav claiming 4 GB of samples", "Get.wav", Overwrite(40, {0xF0, 0xFF, 0xFF, 0xFF}),
        Run::Title, 0, false, true},
       {"Get.wav in other letter case", "Get.wav", Rename("GET.WAV"), Run::Title, 0, false, false},
+      {"Get.wav of 600 MB", "Get.wav", CutTo(600u << 20), Run::Title, 0, false, true},
+      // Measured for 30 s: 120,000 status queries, of which the frame keeps the first 100,000.
+      {"Get.wav lasting 30 s", "Get.wav", Replace(LongWav(30)), Run::Title, 0, false, false},
       // An effect.
       {"missing Missile.wav", "Missile.wav", Remove(), Run::Missiles, 0, false, true},
       {"empty Missile.wav", "Missile.wav", CutTo(0), Run::Missiles, 0, true, true},
@@ -246,6 +273,7 @@ TEST(SimDamagedFiles, EachKindOfDamageHasItsOutcome) {
       // Music.
       {"missing Music1.mid", "Music1.mid", Remove(), Run::Stage, 0, false, true},
       {"Music1.mid cut", "Music1.mid", CutTo(30), Run::Stage, 0, false, true},
+      {"Music1.mid of 600 MB", "Music1.mid", CutTo(600u << 20), Run::Stage, 0, false, true},
       {"picture named as Music1.mid", "Music1.mid", Replace(Read(fs::path(BELLFIRE_BIN_DIR) /
                                                                  "敵弾.JPG")),
        Run::Stage, 0, false, true},
@@ -270,6 +298,15 @@ TEST(SimDamagedFiles, EachKindOfDamageHasItsOutcome) {
     }
     if (c.status == 1) {
       EXPECT_TRUE(result.frames.empty());  // stopped at the screen's load
+    } else if (c.run == Run::Title && !c.silent && !result.frames.empty()) {
+      // However long the measurement, the frame keeps a bounded list of its commands.
+      const Json& frame = result.frames[0];
+      const long polls = frame["stage"]["PollCount"].Int();
+      const long kept = static_cast<long>(frame["mci"].items.size());
+      const long notKept = frame.Has("mci_not_kept") ? frame["mci_not_kept"].Int() : 0;
+      EXPECT_EQ(kept + notKept, polls + 4);
+      EXPECT_LE(kept, 100000);
+      EXPECT_FALSE(Silent(c.run, result));
     } else {
       EXPECT_EQ(Silent(c.run, result), c.silent);
     }

@@ -1,6 +1,7 @@
 // Recordings end to end: recorded by the simulator, replayed and checked by it; a changed game is
 // reported where it first differs; damaged files are refused. Also the game's own command line.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -48,7 +49,8 @@ std::string RecordTitleGame() {
       "3 down Space\n5 up Space\n40 down Left\n70 up Left\n80 down Space\n150 up Space\n"
       "160 down Right\n200 up Right\n260 Click\n");
   const std::string file = WriteScratchFile("title-game.txt", "");
-  const SimResult run = RunSim({"--keys", keys, "--seed", "11", "--record", file});
+  const SimResult run =
+      RunSim({"--keys", keys, "--seed", "11", "--record", file, "--frames", "100000"});
   EXPECT_EQ(run.status, 0) << run.errors;
   return file;
 }
@@ -76,6 +78,25 @@ TEST(Replay, AGameRecordedFromTheTitleReplaysToTheQuitButton) {
   EXPECT_EQ(replay.status, 0) << replay.errors;
   ASSERT_EQ(replay.lines.size(), 1u);
   EXPECT_NE(replay.lines[0].find("all match"), std::string::npos) << replay.lines[0];
+}
+
+TEST(Replay, TheIdleTitleSummarisesAboutOnceASecond) {
+  // The title's loop pumps a thousand times a second: while nothing happens it takes a summary
+  // every 960 pumps, and 60 pumps after a key as a stage does. Older recordings, with a summary
+  // every 60 pumps (tests/replays/title-stage1.txt), replay as well.
+  const std::string keys = WriteScratchFile("keys.txt", "1000 down Z\n1001 up Z\n");
+  const std::string file = WriteScratchFile("idle-title.txt", "");
+  const SimResult run =
+      RunSim({"--keys", keys, "--seed", "1", "--frames", "3000", "--record", file});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  std::istringstream lines(ReadText(file));
+  std::vector<long> sums;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("sum ", 0) == 0) sums.push_back(std::stol(line.substr(4)));
+  }
+  EXPECT_EQ(sums, (std::vector<long>{960, 1020, 1920, 2880}));
+  const SimResult replay = RunSim({"--replay", file});
+  EXPECT_EQ(replay.status, 0) << replay.errors;
 }
 
 TEST(Replay, ADifferentGameIsReportedAtItsFirstSummaryWithTheValuesThatDiffer) {
@@ -106,6 +127,19 @@ TEST(Replay, ADifferentGameIsReportedAtItsFirstSummaryWithTheValuesThatDiffer) {
   const SimResult late = RunSim({"--replay", WriteScratchFile("late.txt", lateClick)});
   EXPECT_EQ(late.status, 1);
   EXPECT_NE(late.errors.find("desync at Form2 frame"), std::string::npos) << late.errors;
+
+  // A recorded value of 100,000 characters: the report shows its start and its length.
+  const std::size_t sum = recorded.find("\nsum 60 ");
+  ASSERT_NE(sum, std::string::npos);
+  const std::size_t score = recorded.find(" Score=", sum);
+  ASSERT_NE(score, std::string::npos);
+  std::string huge = recorded;
+  huge.insert(score + 7, std::string(100000, '7'));
+  const SimResult cut = RunSim({"--replay", WriteScratchFile("huge.txt", Reseal(huge))});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.errors.find("Score recorded 7777777777"), std::string::npos) << cut.errors;
+  EXPECT_NE(cut.errors.find("(100001 characters)"), std::string::npos) << cut.errors.substr(0, 400);
+  EXPECT_LT(cut.errors.size(), 1000u);
 }
 
 TEST(Replay, DamagedOrForeignFilesAreRefusedWithAMessage) {
@@ -136,6 +170,14 @@ TEST(Replay, DamagedOrForeignFilesAreRefusedWithAMessage) {
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.name << ": " << run.errors;
     EXPECT_EQ(run.errors.find("desync"), std::string::npos) << c.name;
   }
+  // Past the largest recording read (a sparse file: nothing of it is on the disk).
+  const std::string large = WriteScratchFile("large.txt", good);
+  ASSERT_EQ(::truncate(large.c_str(), (16L << 20) + 1), 0);
+  const SimResult tooLarge = RunSim({"--replay", large});
+  EXPECT_EQ(tooLarge.status, 2);
+  EXPECT_NE(tooLarge.errors.find(large + ": too large for a recording"), std::string::npos)
+      << tooLarge.errors;
+  EXPECT_NE(tooLarge.errors.find("at most 16777216"), std::string::npos) << tooLarge.errors;
   const SimResult missing = RunSim({"--replay", "/nonexistent/recording.txt"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.errors.find("cannot be read"), std::string::npos) << missing.errors;
