@@ -1,13 +1,12 @@
 // Music and sound effects through SDL_mixer: WAV music and effects on its channels, MIDI pieces
-// through our own FluidSynth synthesiser feeding the mixer's music hook, and a limiter on the mix.
+// through our own FluidSynth synthesiser (synthesiser.h) feeding the mixer's music hook, the
+// effects' buffers in a pool (effect_pool.h), and a limiter on the mix (limiter.h).
 #pragma once
 
 #include <SDL_mixer.h>
 
 #include <array>
 #include <atomic>
-#include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,6 +14,8 @@
 #include <vector>
 
 #include "host/backend.h"
+#include "host/sdl/effect_pool.h"
+#include "host/sdl/limiter.h"
 
 namespace host::sdl {
 
@@ -28,43 +29,6 @@ struct OutputBuffer {
   static constexpr int kFrequency = 44100;
   static constexpr int kPeriodFrames = 512;  // 11.6 ms
   static constexpr int kLatencyMs = 30;
-};
-
-// Holds the peaks of a stereo stream under a ceiling without clipping them. It looks a short way
-// ahead (the stream comes out that much later), brings the gain down smoothly over that time
-// before a peak, so that the peak itself just reaches the ceiling, and lets it back up slowly
-// afterwards. Both channels share one gain. A stream that stays under the ceiling passes
-// unchanged, only delayed.
-class Limiter {
- public:
-  static constexpr float kCeiling = 0.95f;  // -0.45 dBFS
-  static constexpr int kLookAhead = 64;     // frames: 1.5 ms at 44.1 kHz
-
-  explicit Limiter(int frequency);
-  // Interleaved stereo, in place.
-  void Process(float* samples, int frames);
-
- private:
-  static constexpr int kWindow = kLookAhead + 1;
-  // Gains in fixed point, so that the running sum of the smoothing window never drifts: a gain
-  // back at 1 is exactly 1 again.
-  static constexpr std::int64_t kUnity = std::int64_t{1} << 30;
-
-  float release_ = 0;  // share of the way back up to the wanted gain, per frame...
-  std::int64_t minimumRelease_ = 1;  // ...but at least this much
-  // The input, kLookAhead frames of it, waiting to come out.
-  std::array<float, 2 * kLookAhead> delay_{};
-  // The gains each frame of the window needs, as a queue of increasing gains (oldest first):
-  // the front is the least of them.
-  std::array<std::int64_t, kWindow> holdGain_{};
-  std::array<std::int64_t, kWindow> holdFrame_{};
-  int holdFront_ = 0;
-  int holdCount_ = 0;
-  std::int64_t envelope_ = kUnity;
-  // The last kLookAhead envelope values and their sum.
-  std::array<std::int64_t, kLookAhead> smooth_{};
-  std::int64_t smoothSum_ = 0;
-  std::int64_t frame_ = 0;
 };
 
 class Audio : public MusicOutput {
@@ -102,35 +66,8 @@ class Audio : public MusicOutput {
   void Resume();
 
  private:
-  // The effect buffers are slots of a pool that keep their storage when freed: the game frees
-  // and makes a buffer again from the same file for every shot, hit and explosion, and a slot
-  // freed that held the same sound is taken again without converting it anew. Storage only grows,
-  // when a slot is given a larger sound than it held before.
-  struct Effect {
-    bool inUse = false;
-    Mix_Chunk chunk{};  // points into `samples`, which it does not own (allocated is 0)
-    int channel = -1;   // the channel it last played on
-    // The sound as it came, to know it again.
-    int sourceChannels = 0;
-    int sourceRate = 0;
-    int sourceBits = 0;
-    std::size_t sourceBytes = 0;
-    std::unique_ptr<Uint8[]> source;
-    std::size_t sourceRoom = 0;
-    // In the mixer's format; the converter works in place, in room for len_mult times the sound.
-    std::unique_ptr<Uint8[]> samples;
-    std::size_t samplesRoom = 0;
-    unsigned long lastUse = 0;  // 0: never held a sound
-  };
-  static constexpr int kMaxEffects = 64;
   static constexpr int kChannels = 16;
 
-  // A free slot for `sound`: one that held the same sound (the chunk is then ready), else the one
-  // least recently used, taking slots that have storage before new ones. Null when all are in use.
-  Effect* FreeSlotFor(const WavSound& sound, std::size_t bytes, bool& same);
-  // Converts `sound` into `effect`'s storage; false when it cannot be made.
-  bool Convert(Effect& effect, const WavSound& sound, std::size_t bytes);
-  Effect* Find(long buffer);
   // The mixer's music hook: the MIDI piece, rendered as it plays.
   static void RenderMidi(void* audio, Uint8* stream, int bytes);
   // The mixer's post-mix: keeps the sum of music and effects below full scale.
@@ -179,8 +116,7 @@ class Audio : public MusicOutput {
   // change of music. A plain run writes nothing.
   std::FILE* soundLog_ = nullptr;
   void Stamp(const char* what, long buffer);
-  std::array<Effect, kMaxEffects> effects_{};
-  unsigned long uses_ = 0;
+  EffectPool effects_;
 };
 
 }  // namespace host::sdl

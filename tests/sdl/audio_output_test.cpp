@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/sdl/audio.h"
+#include "host/sdl/limiter.h"
 
 // Every thread the process starts is counted on its way to the C library (or the sanitizer that
 // stands in front of it).

@@ -1,0 +1,39 @@
+// The MIDI pieces' synthesiser: FluidSynth playing a whole MIDI file into the mixer's music hook.
+#pragma once
+
+#include <fluidsynth.h>
+
+#include <vector>
+
+namespace host::sdl {
+
+// A General MIDI synthesiser rendering into the mixer's music hook, only while a piece plays.
+// No reverb or chorus, and 32 voices: the sound font's long release tails would otherwise keep
+// 60 to 130 voices sounding (the quietest, released ones give way first).
+class MidiSynth {
+ public:
+  MidiSynth() = default;
+  ~MidiSynth();
+  MidiSynth(const MidiSynth&) = delete;
+  MidiSynth& operator=(const MidiSynth&) = delete;
+
+  // Makes the synthesiser at `frequency` and loads its sound font; false when either fails.
+  bool Start(int frequency);
+  // From the start of `bytes` (a whole MIDI file). Called while the mixer's hook is off.
+  void Play(const std::vector<unsigned char>& bytes);
+  // Called while the mixer's hook is off.
+  void Stop();
+  // Interleaved stereo floats.
+  void Render(float* out, int frames);
+
+ private:
+  // SDL_SOUNDFONTS when set, else the TimGM6mb font, else what SDL_mixer finds: the first that
+  // loads.
+  bool LoadSoundFont();
+
+  fluid_settings_t* settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
+  fluid_player_t* player_ = nullptr;
+};
+
+}  // namespace host::sdl
