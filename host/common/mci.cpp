@@ -11,6 +11,7 @@
 
 #include "host/backend.h"
 #include "host/common/replay_hooks.h"
+#include "host/common/midi.h"
 #include "host/common/wav.h"
 
 namespace host {

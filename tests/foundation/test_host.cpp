@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "host/common/midi.h"
 #include "host/common/wav.h"
 #include "host/host.h"
 #include "tests/foundation/harness.h"
@@ -406,6 +408,30 @@ TEST(Midi, ALengthPastWhatMciCanStateIsRefused) {
     const std::vector<unsigned char> midi = OneStretchMidi(tempo, ticks);
     EXPECT_FALSE(host::MidiDurationNanos(midi.data(), midi.size(), nanos, why)) << ticks;
   }
+}
+
+TEST(Midi, LongEventsAreSkippedByTheirWholeLength) {
+  // A system exclusive event of 130 bytes and a text of 200: both lengths take two bytes. Then a
+  // tempo of a second a quarter and the end of track one quarter (480 ticks) later.
+  const std::size_t sysex = 130, text = 200;
+  const std::size_t trackLength = (4 + sysex) + (5 + text) + 7 + 5;
+  std::vector<unsigned char> midi(22 + trackLength, 0);  // made at its full size, as above
+  std::size_t at = 0;
+  auto put = [&](std::initializer_list<unsigned char> bytes) {
+    for (unsigned char b : bytes) midi[at++] = b;
+  };
+  put({'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0,
+       static_cast<unsigned char>(trackLength >> 8), static_cast<unsigned char>(trackLength)});
+  put({0x00, 0xF0, 0x81, 0x02});
+  for (std::size_t i = 0; i < sysex; ++i) midi[at++] = i + 1 == sysex ? 0xF7 : 0x00;
+  put({0x00, 0xFF, 0x01, 0x81, 0x48});
+  for (std::size_t i = 0; i < text; ++i) midi[at++] = 'a';
+  put({0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x83, 0x60, 0xFF, 0x2F, 0x00});
+  ASSERT_EQ(at, midi.size());
+  std::int64_t nanos = 0;
+  std::string why;
+  ASSERT_TRUE(host::MidiDurationNanos(midi.data(), midi.size(), nanos, why)) << why;
+  EXPECT_EQ(nanos, 1'000'000'000);
 }
 
 std::string Status(const char* alias = "Media") {

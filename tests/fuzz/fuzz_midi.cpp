@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/common/wav.h"
+#include "host/common/midi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::int64_t nanos = 0;

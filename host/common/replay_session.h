@@ -1,0 +1,83 @@
+// What the recording format, the recorder and the replayer share: the one session that runs (a
+// recording being written or a replay being checked) and the routines each of them lends the
+// others. Inside the host layer only; callers use host/replay.h.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "host/checksum.h"
+#include "host/replay.h"
+
+namespace host {
+class Form;
+}
+
+namespace host::replay {
+
+// The first line of every recording.
+inline constexpr const char kRecordingMagic[] = "bellfire-recording 1";
+
+enum class Mode { Off, Recording, Replaying };
+
+struct Session {
+  Mode mode = Mode::Off;
+  StateSummary summary;
+  // Where the game is: the screen's pumps so far, its MCI replies so far, the last reply text.
+  long frame = 0;
+  long replies = 0;
+  std::string reply;
+  std::string scratch;  // summaries, reserved once
+  std::string screen;   // the shown screen's name
+  bool eventsSinceSummary = false;  // keys or clicks since the screen's last summary
+  // Recording.
+  std::FILE* file = nullptr;
+  std::uint64_t hash = host::kFnv1aStart;
+  long lines = 0;
+  bool writeFailed = false;
+  std::string line;
+  // Replay.
+  Recording recording;
+  std::size_t at = 0;
+  ReplayHandlers handlers;
+  bool desynced = false;
+  bool complete = false;
+  bool quitByPlayer = false;  // the quit button or the window closed during a replay
+  long checked = 0;
+  long pumps = 0;
+};
+
+// ---- the session (replay_session.cpp) ----
+Session& TheSession();
+// Whether the pump just done takes a summary. The title's idle pumps take few.
+bool SummaryDue(const Session& s);
+// The game's summary as it is now, into s.scratch.
+void Summarise(Session& s);
+
+// ---- the format (replay_format.cpp) ----
+// `text` as a message shows it: a long one is cut, and says how long it was.
+std::string Shown(std::string_view text);
+// Reply texts keep to one line and one word: '%', blanks and control characters as %XX.
+void AppendEscaped(std::string& out, const char* text);
+// The word a record's line starts with.
+const char* KindName(Record::Kind kind);
+
+// ---- the recorder (recorder.cpp): what each hook writes down ----
+void RecordScreen(Session& s, const char* name);
+void RecordSeed(Session& s, std::uint32_t seed);
+void RecordReply(Session& s, long ordinal, const char* reply, unsigned int replyLength);
+void RecordKey(Session& s, bool down, int keycode);
+void RecordClick(Session& s);
+void RecordPump(Session& s);
+bool FinishRecording(Session& s, bool programEnded, std::string& message);
+
+// ---- the replayer (replayer.cpp): what each hook checks and hands back ----
+void ReplayScreen(Session& s, const char* name);
+bool ReplaySeed(Session& s, std::uint32_t& seed);
+void ReplayReply(Session& s, long ordinal, char* reply, unsigned int replyLength);
+void ReplayPump(Session& s, Form* shown);
+bool FinishReplay(Session& s, bool programEnded, std::string& message);
+
+}  // namespace host::replay
