@@ -5,6 +5,9 @@
 // window's own surface (SDL's software path, no GPU or GL needed) when the picture is shown at a
 // whole scale, and smoothed from the shown picture when it is fitted to a size between. With
 // SDL_RENDER_DRIVER the changed rows go to a texture of that SDL renderer instead.
+//
+// The window itself is handled in screen.cpp, the composing of the form in screen_compose.cpp,
+// the output to the display in screen_output.cpp.
 #pragma once
 
 #include <SDL.h>
@@ -78,6 +81,8 @@ class Screen {
   const Picture& Shown() const { return shown_; }
 
  private:
+  // Composing (screen_compose.cpp).
+  static SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b);
   // The placement of a control in window pixels and the clip of its container.
   struct Placement {
     SDL_Rect rect;
@@ -108,6 +113,8 @@ class Screen {
   // (every row when `showAll_`) and, at a whole scale, straight into `surface`; records the runs
   // of changed rows in `changed_` and returns how many.
   int ComposeChanges(const Form* form, const SDL_Rect& area, SDL_Surface* surface);
+
+  // Output (screen_output.cpp).
   // Game row y, pixels [x, x + w), at the whole scale of the fit into the surface.
   void OutputWholeRow(SDL_Surface* surface, int y, int x, int w);
   // The device pixels of the smoothed picture that the game rectangle r touches, into the surface.

@@ -1,0 +1,395 @@
+// Composing: the shown form's controls (pictures, labels, buttons) and the notice drawn into the
+// band of rows being composed, compared with what the window shows, and what changed found.
+#include "host/sdl/screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace host::sdl {
+
+namespace {
+
+constexpr Colour kButtonFace = Rgb(240, 240, 240);
+constexpr Colour kShadow = Rgb(160, 160, 160);
+constexpr Colour kDarkShadow = Rgb(64, 64, 64);
+constexpr Colour kHighlight = Rgb(255, 255, 255);
+constexpr Colour kLabelBorder = Rgb(0, 0, 0);
+
+// The bytes of the UTF-8 character starting at text[i].
+std::size_t CharacterLength(const std::string& text, std::size_t i) {
+  const unsigned char lead = static_cast<unsigned char>(text[i]);
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+// The characters of a UTF-8 text.
+int CharacterCount(const std::string& text) {
+  int count = 0;
+  for (std::size_t i = 0; i < text.size(); i += CharacterLength(text, i)) ++count;
+  return count;
+}
+
+// Where rows a and b of n pixels differ: false when they are the same (one comparison, the usual
+// case), else the span [from, to) that holds every difference, found in steps of some dozens of
+// pixels from either end (a sprite that moved changes only a part of the row).
+bool ChangedSpan(const Colour* a, const Colour* b, int n, int& from, int& to) {
+  if (std::memcmp(a, b, static_cast<std::size_t>(n) * sizeof(Colour)) == 0) return false;
+  static constexpr int kStep = 64;
+  const auto same = [a, b, n](int at) {
+    return std::memcmp(a + at, b + at, static_cast<std::size_t>(std::min(kStep, n - at)) *
+                                           sizeof(Colour)) == 0;
+  };
+  int first = 0;
+  while (first + kStep < n && same(first)) first += kStep;
+  int last = (n - 1) / kStep * kStep;
+  while (last > first && same(last)) last -= kStep;
+  from = first;
+  to = std::min(n, last + kStep);
+  return true;
+}
+
+}  // namespace
+
+SDL_Rect Screen::Intersect(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect r;
+  if (SDL_IntersectRect(&a, &b, &r) == SDL_FALSE) r = SDL_Rect{0, 0, 0, 0};
+  return r;
+}
+
+void Screen::Forget() {
+  noticeText_.Reset();
+  for (CaptionSurface& label : labels_) label.Reset();
+  for (ButtonFace& face : buttons_) {
+    face.caption.clear();
+    face.lines = 0;
+    for (CaptionSurface& piece : face.pieces) piece.Reset();
+  }
+  pushed_ = nullptr;
+  seenForm_ = nullptr;
+}
+
+Screen::Placement Screen::Locate(const Form::Entry& entry) const {
+  const Control& c = *entry.control;
+  Placement p;
+  p.rect = SDL_Rect{c.Left, c.Top, c.Width, c.Height};
+  p.clip = SDL_Rect{0, 0, 1 << 20, 1 << 20};
+  if (entry.container != nullptr) {
+    const PictureBox& box = *entry.container;
+    p.rect.x += box.Left;
+    p.rect.y += box.Top;
+    p.clip = SDL_Rect{box.Left, box.Top, box.Width, box.Height};
+  }
+  return p;
+}
+
+const PictureBox* Screen::Backdrop(const Form* form) {
+  if (form == nullptr || form->ControlCount() == 0) return nullptr;
+  const Form::Entry& first = form->ControlAt(0);
+  if (first.kind != Form::Kind::PictureBox || first.container != nullptr) return nullptr;
+  const auto& box = static_cast<const PictureBox&>(*first.control);
+  if (!box.Visible || box.Width <= 0 || box.Height <= 0 || box.Width > box.Image.Width() ||
+      box.Height > box.Image.Height()) {
+    return nullptr;
+  }
+  return &box;
+}
+
+int Screen::ComposeChanges(const Form* form, const SDL_Rect& area, SDL_Surface* surface) {
+  const bool direct = surface != nullptr && fit_.Whole();
+  // Rows where the backdrop reaches across the whole area and no other control lies on it are the
+  // backdrop's own rows: they are compared and sent straight from its picture, composed nowhere.
+  const PictureBox* backdrop = Backdrop(form);
+  int plainTop = 0, plainBottom = 0;
+  if (backdrop != nullptr && backdrop->Left <= area.x &&
+      backdrop->Left + backdrop->Width >= area.x + area.w) {
+    plainTop = backdrop->Top;
+    plainBottom = backdrop->Top + backdrop->Height;
+  }
+  int overlays = 0;
+  std::array<std::pair<int, int>, Form::kMaxControls> over{};  // rows [first, second) drawn over
+  for (int i = 1; plainBottom > plainTop && i < form->ControlCount(); ++i) {
+    const Form::Entry& entry = form->ControlAt(i);
+    if (!entry.control->Visible) continue;
+    const Placement p = Locate(entry);
+    const SDL_Rect r = Intersect(Intersect(p.rect, p.clip), area);
+    if (r.w > 0 && r.h > 0) over[overlays++] = {r.y, r.y + r.h};
+  }
+  // The host's notice over the game (the pause) is drawn by Compose: with it showing, every band
+  // is composed. A paused window changes seldom, so this costs nothing that matters.
+  if (notice_ != nullptr) plainBottom = plainTop;
+  const auto plain = [&](int top, int bottom) {
+    if (top < plainTop || bottom > plainBottom) return false;
+    for (int i = 0; i < overlays; ++i) {
+      if (over[i].first < bottom && over[i].second > top) return false;
+    }
+    return true;
+  };
+
+  int count = 0;
+  bool open = false;
+  for (int top = area.y; top < area.y + area.h; top += kBandRows) {
+    const SDL_Rect band{area.x, top, area.w, std::min(kBandRows, area.y + area.h - top)};
+    const bool straight = plain(band.y, band.y + band.h);
+    if (!straight) {
+      bandTop_ = top;
+      Compose(form, band);
+    }
+    for (int y = band.y; y < band.y + band.h; ++y) {
+      const Colour* composed =
+          straight ? backdrop->Image.Row(y - backdrop->Top) + (area.x - backdrop->Left)
+                   : Target(y) + area.x;
+      Colour* shown = shown_.Row(y) + area.x;
+      int from = 0, to = area.w;
+      if (!showAll_ && !ChangedSpan(composed, shown, area.w, from, to)) {
+        open = false;
+        continue;
+      }
+      std::memcpy(shown + from, composed + from, static_cast<std::size_t>(to - from) * sizeof(Colour));
+      if (direct) OutputWholeRow(surface, y, area.x + from, to - from);
+      const SDL_Rect row{area.x + from, y, to - from, 1};
+      if (!open && count < kMaxChanges) {
+        changed_[count++] = row;
+      } else {
+        // The run goes on (or, out of rectangles, the last one reaches down to here).
+        SDL_UnionRect(&changed_[count - 1], &row, &changed_[count - 1]);
+      }
+      open = true;
+    }
+  }
+  return count;
+}
+
+// Where the window picture may have changed since the last present: nothing (false), the boxes of
+// the pictures drawn into since, or all of it when anything else changed (the form, a control's
+// place, size, visibility or caption, the pushed button).
+bool Screen::ChangedArea(const Form* form, SDL_Rect& area) {
+  const SDL_Rect whole{0, 0, shown_.Width(), shown_.Height()};
+  const int count = form != nullptr ? form->ControlCount() : 0;
+  bool all = showAll_ || form != seenForm_ || pushed_ != seenPushed_ || count != seenCount_ ||
+             notice_ != seenNotice_;
+  area = SDL_Rect{0, 0, 0, 0};
+  for (int i = 0; i < count; ++i) {
+    const Form::Entry& entry = form->ControlAt(i);
+    const Control& c = *entry.control;
+    Seen now{c.Left, c.Top, c.Width, c.Height, c.Visible, nullptr, 0, 0};
+    switch (entry.kind) {
+      case Form::Kind::PictureBox:
+        now.picture = &static_cast<const PictureBox&>(c).Image;
+        break;
+      case Form::Kind::Image:
+        now.picture = static_cast<const ImageControl&>(c).Source;
+        break;
+      case Form::Kind::Label:
+        now.caption = std::hash<std::string>{}(static_cast<const Label&>(c).Caption);
+        break;
+      case Form::Kind::Button:
+        now.caption = std::hash<std::string>{}(static_cast<const CommandButton&>(c).Caption);
+        break;
+    }
+    if (now.picture != nullptr) now.stamp = now.picture->Stamp();
+    Seen& was = seen_[i];
+    if (now.left != was.left || now.top != was.top || now.width != was.width ||
+        now.height != was.height || now.visible != was.visible || now.picture != was.picture ||
+        now.caption != was.caption) {
+      all = true;
+    } else if (now.stamp != was.stamp && !all) {
+      const Placement p = Locate(entry);
+      SDL_Rect box = Intersect(Intersect(p.rect, p.clip), whole);
+      if (entry.kind == Form::Kind::PictureBox && (c.Width <= 0 || c.Height <= 0)) box = whole;
+      SDL_UnionRect(&area, &box, &area);
+    }
+    was = now;
+  }
+  seenForm_ = form;
+  seenPushed_ = pushed_;
+  seenNotice_ = notice_;
+  seenCount_ = count;
+  if (all) area = whole;
+  return area.w > 0 && area.h > 0;
+}
+
+void Screen::Compose(const Form* form, const SDL_Rect& band) {
+  const SDL_Rect whole = band;
+  // The window's fill, except under the first control when that is a picture drawn over all of
+  // its box (the playfield, the title picture): it would only be painted over.
+  SDL_Rect covered{0, 0, 0, 0};
+  if (const PictureBox* box = Backdrop(form)) {
+    covered = Intersect(SDL_Rect{box->Left, box->Top, box->Width, box->Height}, whole);
+  }
+  if (covered.w > 0 && covered.h > 0) {
+    Fill(SDL_Rect{whole.x, whole.y, whole.w, covered.y - whole.y}, whole, kWindowFill);
+    Fill(SDL_Rect{whole.x, covered.y, covered.x - whole.x, covered.h}, whole, kWindowFill);
+    Fill(SDL_Rect{covered.x + covered.w, covered.y, whole.x + whole.w - covered.x - covered.w,
+                  covered.h},
+         whole, kWindowFill);
+    Fill(SDL_Rect{whole.x, covered.y + covered.h, whole.w, whole.y + whole.h - covered.y - covered.h},
+         whole, kWindowFill);
+  } else {
+    Fill(whole, whole, kWindowFill);
+  }
+  for (int i = 0; form != nullptr && i < form->ControlCount(); ++i) {
+    const Form::Entry& entry = form->ControlAt(i);
+    if (!entry.control->Visible) continue;
+    if (entry.container != nullptr && !entry.container->Visible) continue;
+    const Placement p = Locate(entry);
+    const SDL_Rect clip = Intersect(p.clip, whole);
+    switch (entry.kind) {
+      case Form::Kind::PictureBox: {
+        const auto& box = static_cast<const PictureBox&>(*entry.control);
+        // The picture from its top-left corner, as far as the box reaches.
+        const int iw = box.Image.Width(), ih = box.Image.Height();
+        const int w = box.Width > 0 ? std::min(box.Width, iw) : iw;
+        const int h = box.Height > 0 ? std::min(box.Height, ih) : ih;
+        DrawPicture(box.Image, SDL_Rect{p.rect.x, p.rect.y, w, h}, clip);
+        break;
+      }
+      case Form::Kind::Image: {
+        const auto& image = static_cast<const ImageControl&>(*entry.control);
+        if (image.Source != nullptr) DrawStretched(*image.Source, p.rect, clip);
+        break;
+      }
+      case Form::Kind::Label:
+        DrawLabel(i, static_cast<const Label&>(*entry.control), p.rect, clip);
+        break;
+      case Form::Kind::Button:
+        DrawButton(i, static_cast<const CommandButton&>(*entry.control), p.rect, clip);
+        break;
+    }
+  }
+  if (notice_ != nullptr) DrawNotice(whole);
+}
+
+// The notice as a plain box in the middle of the window picture: bordered like the status labels,
+// the text in their bold font.
+void Screen::DrawNotice(const SDL_Rect& clip) {
+  const SDL_Surface* text = noticeText_.Get(fonts_->LabelFont(FontFace::MsGothic), notice_);
+  const int textW = text != nullptr ? text->w : 8 * static_cast<int>(std::strlen(notice_));
+  const int textH = text != nullptr ? text->h : 16;
+  const int w = textW + 32, h = textH + 16;
+  const SDL_Rect box{(shown_.Width() - w) / 2, (shown_.Height() - h) / 2, w, h};
+  Fill(box, clip, kLabelBorder);
+  Fill(SDL_Rect{box.x + 2, box.y + 2, box.w - 4, box.h - 4}, clip, kButtonFace);
+  if (text != nullptr) Blend(text, box.x + 16, box.y + 8, clip);
+}
+
+void Screen::Fill(const SDL_Rect& r, const SDL_Rect& clip, Colour colour) {
+  const SDL_Rect d = Intersect(r, clip);
+  for (int y = d.y; y < d.y + d.h; ++y) std::fill_n(Target(y) + d.x, d.w, colour);
+}
+
+void Screen::DrawPicture(const Picture& picture, const SDL_Rect& dst, const SDL_Rect& clip) {
+  if (picture.Empty()) return;
+  const SDL_Rect d = Intersect(dst, clip);
+  for (int y = d.y; y < d.y + d.h; ++y) {
+    std::memcpy(Target(y) + d.x, picture.Row(y - dst.y) + (d.x - dst.x),
+                static_cast<std::size_t>(d.w) * sizeof(Colour));
+  }
+}
+
+// Scaled to the control's size, each pixel taken from the nearest source pixel.
+void Screen::DrawStretched(const Picture& picture, const SDL_Rect& dst, const SDL_Rect& clip) {
+  if (picture.Empty() || dst.w <= 0 || dst.h <= 0) return;
+  const SDL_Rect d = Intersect(dst, clip);
+  for (int y = d.y; y < d.y + d.h; ++y) {
+    const Colour* source = picture.Row((y - dst.y) * picture.Height() / dst.h);
+    Colour* row = Target(y);
+    for (int x = d.x; x < d.x + d.w; ++x) row[x] = source[(x - dst.x) * picture.Width() / dst.w];
+  }
+}
+
+void Screen::DrawLabel(int index, const Label& label, const SDL_Rect& rect, const SDL_Rect& clip) {
+  if (rect.w <= 0 || rect.h <= 0) return;
+  Fill(rect, clip, kLabelBorder);
+  const SDL_Rect inside{rect.x + 1, rect.y + 1, rect.w - 2, rect.h - 2};
+  Fill(inside, clip, kButtonFace);
+  const SDL_Surface* text =
+      labels_[index].Get(fonts_->LabelFont(label.Font), InLanguage(label.Caption, language_));
+  if (text == nullptr) return;
+  // Right-aligned from the top line, clipped at the border.
+  Blend(text, inside.x + inside.w - 1 - text->w, inside.y + 1, Intersect(clip, inside));
+}
+
+void Screen::DrawButton(int index, const CommandButton& button, const SDL_Rect& rect,
+                        const SDL_Rect& clip) {
+  if (rect.w <= 0 || rect.h <= 0) return;
+  const bool down = pushed_ == &button;
+  // A raised 3D push button, sunk while the mouse holds it.
+  Fill(rect, clip, down ? kDarkShadow : kHighlight);
+  Fill(SDL_Rect{rect.x + 1, rect.y + 1, rect.w - 1, rect.h - 1}, clip,
+       down ? kHighlight : kDarkShadow);
+  Fill(SDL_Rect{rect.x + 1, rect.y + 1, rect.w - 2, rect.h - 2}, clip,
+       down ? kShadow : kButtonFace);
+  Fill(SDL_Rect{rect.x + 2, rect.y + 2, rect.w - 3, rect.h - 3}, clip,
+       down ? kButtonFace : kShadow);
+  Fill(SDL_Rect{rect.x + 2, rect.y + 2, rect.w - 4, rect.h - 4}, clip, kButtonFace);
+
+  ButtonFace& face = buttons_[index];
+  const std::string& caption = InLanguage(button.Caption, language_);
+  if (face.lines == 0 || face.caption != caption) {
+    face.caption = caption;
+    face.font = fonts_->ButtonFont();
+    int w = 0, h = 0;
+    if (face.font != nullptr) TTF_SizeUTF8(face.font, caption.c_str(), &w, &h);
+    // Too wide for the narrow quit button: the characters go one under the other, or where they
+    // would not fit that way either (a word of Latin letters), the word goes in smaller letters.
+    face.lines = 0;
+    int small = 0;
+    if (w > rect.w - 6 && fonts_->SmallButtonFont() != nullptr) {
+      TTF_SizeUTF8(fonts_->SmallButtonFont(), caption.c_str(), &small, nullptr);
+    }
+    const int characters = CharacterCount(caption);
+    if (w > rect.w - 6 && characters * h > rect.h - 4 && small > 0 && small <= rect.w - 6) {
+      face.font = fonts_->SmallButtonFont();
+      face.text[face.lines++] = caption;
+    } else if (w > rect.w - 6) {
+      for (std::size_t i = 0; i < caption.size() && face.lines < ButtonFace::kMaxLines;) {
+        const std::size_t n = CharacterLength(caption, i);
+        face.text[face.lines++] = caption.substr(i, n);
+        i += n;
+      }
+    } else {
+      face.text[face.lines++] = caption;
+    }
+  }
+  TTF_Font* font = face.font;
+  const int shift = down ? 1 : 0;
+  int total = 0;
+  for (int i = 0; i < face.lines; ++i) {
+    if (const SDL_Surface* t = face.pieces[i].Get(font, face.text[i])) total += t->h;
+  }
+  int y = rect.y + (rect.h - total) / 2 + shift;
+  for (int i = 0; i < face.lines; ++i) {
+    const SDL_Surface* t = face.pieces[i].Get(font, face.text[i]);
+    if (t == nullptr) continue;
+    Blend(t, rect.x + (rect.w - t->w) / 2 + shift, y, clip);
+    y += t->h;
+  }
+}
+
+// The caption's black text, blended by its coverage, with its top-left corner at (x, y).
+void Screen::Blend(const SDL_Surface* text, int x, int y, const SDL_Rect& clip) {
+  const SDL_Rect d = Intersect(SDL_Rect{x, y, text->w, text->h}, clip);
+  for (int row = d.y; row < d.y + d.h; ++row) {
+    const auto* source = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(text->pixels) +
+                                                         static_cast<std::ptrdiff_t>(row - y) *
+                                                             text->pitch);
+    Colour* target = Target(row);
+    for (int col = d.x; col < d.x + d.w; ++col) {
+      const Uint32 s = source[col - x];
+      const Uint32 a = s >> 24;
+      if (a == 0) continue;
+      const Colour t = target[col];
+      auto mix = [a](Uint32 fg, Uint32 bg) { return (fg * a + bg * (255 - a) + 127) / 255; };
+      target[col] = (mix((s >> 16) & 0xFF, (t >> 16) & 0xFF) << 16) |
+                    (mix((s >> 8) & 0xFF, (t >> 8) & 0xFF) << 8) | mix(s & 0xFF, t & 0xFF);
+    }
+  }
+}
+
+}  // namespace host::sdl
