@@ -88,6 +88,12 @@ class Picture {
 
  private:
   static std::uint64_t NextStamp();
+  // The box of this picture that a copy of `source` to (x, y) covers: empty when left >= right or
+  // top >= bottom.
+  struct Span {
+    long long left, top, right, bottom;
+  };
+  Span CopySpan(const Picture& source, int x, int y) const;
   Colour* RawRow(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
   int width_ = 0;
   int height_ = 0;

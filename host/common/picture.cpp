@@ -118,13 +118,18 @@ void Picture::Resize(int width, int height, Colour fill) {
   drawn_ = false;
 }
 
-void Picture::BitBlt(const Picture& source, int x, int y) {
+Picture::Span Picture::CopySpan(const Picture& source, int x, int y) const {
   // Clip in 64 bits: positions far outside the playfield must not overflow.
-  const long long left = std::max<long long>(0, x);
-  const long long top = std::max<long long>(0, y);
-  const long long right = std::min<long long>(width_, static_cast<long long>(x) + source.width_);
-  const long long bottom =
-      std::min<long long>(height_, static_cast<long long>(y) + source.height_);
+  Span s;
+  s.left = std::max<long long>(0, x);
+  s.top = std::max<long long>(0, y);
+  s.right = std::min<long long>(width_, static_cast<long long>(x) + source.width_);
+  s.bottom = std::min<long long>(height_, static_cast<long long>(y) + source.height_);
+  return s;
+}
+
+void Picture::BitBlt(const Picture& source, int x, int y) {
+  const auto [left, top, right, bottom] = CopySpan(source, x, y);
   if (left >= right || top >= bottom) return;
   drawn_ = true;
   // Row by row, with the pointers and steps in locals (the copy cannot change them).
@@ -154,11 +159,7 @@ void Picture::TransparentBlt(const Picture& source, int x, int y) {
     BitBlt(source, x, y);
     return;
   }
-  const long long left = std::max<long long>(0, x);
-  const long long top = std::max<long long>(0, y);
-  const long long right = std::min<long long>(width_, static_cast<long long>(x) + source.width_);
-  const long long bottom =
-      std::min<long long>(height_, static_cast<long long>(y) + source.height_);
+  const auto [left, top, right, bottom] = CopySpan(source, x, y);
   if (left >= right || top >= bottom) return;
   drawn_ = true;
   for (long long row = top; row < bottom; ++row) {
