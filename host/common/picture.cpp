@@ -18,9 +18,9 @@ DrawingObserver* g_drawingObserver = nullptr;
 
 // Rows of sprites and erase boxes are short (mostly 100 to 500 bytes), so a call of the C
 // library's memset or memmove for each row spends much of its time getting started. Where the
-// processor has 32-byte stores, the rows are done here in place: whole 32-byte steps, and a last
-// step that ends with the row (overlapping the one before it). Rows shorter than 32 bytes, and
-// processors without them, go to the library.
+// processor has 32-byte stores, the rows are done here in place: two 32-byte stores a step, one
+// more where 32 bytes are left, and a last one that ends with the row (overlapping the one before
+// it). Rows shorter than 32 bytes, and processors without them, go to the library.
 #ifdef BELLFIRE_WIDE_ROWS
 bool HasWideStores() {
   __builtin_cpu_init();
@@ -29,16 +29,28 @@ bool HasWideStores() {
 const bool g_wideStores = HasWideStores();
 constexpr std::size_t kWide = 32;
 
+__attribute__((target("avx2"))) inline void Put(unsigned char* to, __m256i value) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), value);
+}
+__attribute__((target("avx2"))) inline __m256i Get(const unsigned char* from) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+
 __attribute__((target("avx2"))) void ZeroRowsWide(Colour* line, std::size_t bytes,
                                                    std::size_t rows, std::size_t step) {
   const __m256i zero = _mm256_setzero_si256();
   for (std::size_t row = 0; row < rows; ++row, line += step) {
     unsigned char* to = reinterpret_cast<unsigned char*>(line);
     std::size_t at = 0;
-    for (; at + kWide <= bytes; at += kWide) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at), zero);
+    for (; at + 2 * kWide <= bytes; at += 2 * kWide) {
+      Put(to + at, zero);
+      Put(to + at + kWide, zero);
     }
-    if (at < bytes) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + bytes - kWide), zero);
+    if (at + kWide <= bytes) {
+      Put(to + at, zero);
+      at += kWide;
+    }
+    if (at < bytes) Put(to + bytes - kWide, zero);
   }
 }
 
@@ -49,15 +61,17 @@ __attribute__((target("avx2"))) void CopyRowsWide(Colour* target, std::size_t ta
     unsigned char* to = reinterpret_cast<unsigned char*>(target);
     const unsigned char* from = reinterpret_cast<const unsigned char*>(source);
     std::size_t at = 0;
-    for (; at + kWide <= bytes; at += kWide) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at),
-                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + at)));
+    for (; at + 2 * kWide <= bytes; at += 2 * kWide) {
+      const __m256i first = Get(from + at);
+      const __m256i second = Get(from + at + kWide);
+      Put(to + at, first);
+      Put(to + at + kWide, second);
     }
-    if (at < bytes) {
-      const std::size_t last = bytes - kWide;
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + last),
-                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + last)));
+    if (at + kWide <= bytes) {
+      Put(to + at, Get(from + at));
+      at += kWide;
     }
+    if (at < bytes) Put(to + bytes - kWide, Get(from + bytes - kWide));
   }
 }
 #endif
