@@ -4,12 +4,14 @@
 # per second and the share of intervals over 25 ms, resident memory, and the time from launch to
 # the first shown frame. A benchmark, run by hand (not part of the test suite):
 #
-#   tests/bench/bench_real.sh [--bin DIR] [--display :N] [--load N] [--seconds S] [--keys FILE]
+#   tests/bench/bench_real.sh [--bin DIR] [--display :N] [--load N] [--seconds S]
+#                             [--title-seconds S] [--keys FILE] [--music-off]
 #
 #   --bin      the program's folder (default build/bin: build it as Release first)
 #   --display  the X display to start Xvfb on (default: the first free one from :200 up)
 #   --load     start N busy processes beside the game for the whole run (default 0)
 #   --seconds  how long the stage is played (default 60)
+#   --title-seconds  how long the idle title is measured (default 60)
 #   --keys     the key script: lines "SECONDS down|up KEY" (xdotool key names), times from the
 #              start of play (default tests/bench/stage1.keys: moving about and firing about 6
 #              shots a second, as a player does; repeated to fill the time)
@@ -24,6 +26,7 @@ bin=$root/build/bin
 display=""
 load=0
 seconds=60
+title_seconds=60
 keys=$here/stage1.keys
 music=on
 while [ $# -gt 0 ]; do
@@ -32,9 +35,11 @@ while [ $# -gt 0 ]; do
     --display) display=$2; shift 2 ;;
     --load) load=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
+    --title-seconds) title_seconds=$2; shift 2 ;;
     --keys) keys=$2; shift 2 ;;
     --music-off) music=off; shift ;;
-    *) echo "usage: $0 [--bin DIR] [--display :N] [--load N] [--seconds S] [--keys FILE] [--music-off]" >&2
+    *) echo "usage: $0 [--bin DIR] [--display :N] [--load N] [--seconds S] [--title-seconds S]" \
+            "[--keys FILE] [--music-off]" >&2
        exit 2 ;;
   esac
 done
@@ -101,11 +106,13 @@ game=$!
 
 wait_for_window "$game"
 
-# The title: after the calibration second, 5 s of doing nothing.
+# The title: after the calibration second, doing nothing.
 sleep 2
+title_start=$(now_ns)
 thread_ticks >"$work/title0"
-sleep 5
+sleep "$title_seconds"
 thread_ticks >"$work/title1"
+title_end=$(now_ns)
 title_rss=$(status_kb VmRSS)
 title_threads=$(ls /proc/"$game"/task | wc -l)
 
@@ -171,7 +178,8 @@ game=""
 
 echo "bellfire benchmark: Xvfb 1024x768x24, $load busy processes, sound device: $sound"
 echo
-report_cpu "$work/title0" "$work/title1" 5 "title (5 s)"
+title_span=$(awk -v a="$title_start" -v b="$title_end" 'BEGIN { printf "%.2f", (b - a) / 1e9 }')
+report_cpu "$work/title0" "$work/title1" "$title_span" "title ($title_span s)"
 echo "  resident $((title_rss / 1024)) MB, $title_threads threads"
 echo
 span=$(awk -v a="$play_start" -v b="$play_end" 'BEGIN { printf "%.2f", (b - a) / 1e9 }')
