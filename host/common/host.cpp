@@ -33,9 +33,10 @@ std::int64_t ReferenceNanos() { return g_referenceNanos; }
 void ChargeMciCommand() { Charge(kMciCommandCostNs); }
 
 void BusyCount(long counts) {
-  // The counts really run; the volatile counter keeps the compiler from folding the loop away.
-  volatile long counter = 0;
-  for (long i = 0; i < counts; ++i) counter = counter + 1;
+  // The counts really run, one pass of the loop each: the empty statement tells the compiler the
+  // count may have changed, so it can neither fold the loop away nor count in bigger steps. The
+  // count stays in a register: no load and store of a counter in memory each pass.
+  for (long i = 0; i < counts; ++i) asm volatile("" : "+r"(i));
   if (counts > 0) Charge(static_cast<std::int64_t>(counts) * kBusyCountCostNs);
 }
 
