@@ -144,23 +144,27 @@ TEST(Picture, FilledBoxIncludesBothCornersAndIsEmptyWhenReversed) {
 TEST(Picture, CopiedBlocksLandPixelForPixel) {
   struct Case {
     int width, height, x, y;
+    int field = 24;  // the target's width; it is 12 rows high
   };
   const Case cases[] = {
       {7, 3, 2, 1},    {8, 4, 0, 0},    {9, 5, 5, 2},   {13, 6, 3, 3},  {16, 2, 4, 9},
       {17, 7, -5, -2}, {30, 3, -4, 4},  {11, 9, 14, 6}, {24, 12, -2, -1}, {9, 4, 18, 10},
+      // Rows of several 64-byte steps: 160 bytes (and a 32-byte step), 148 bytes (and a last
+      // store over the step before it), 228 bytes once clipped.
+      {40, 3, 1, 2, 48}, {37, 4, 6, 3, 48}, {60, 2, -3, 5, 64},
   };
   for (const Case& c : cases) {
     host::Picture sprite(c.width, c.height);
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) sprite.Row(y)[x] = host::Rgb(200, x, y);
     }
-    host::Picture field(24, 12);
+    host::Picture field(c.field, 12);
     for (int y = 0; y < 12; ++y) {
-      for (int x = 0; x < 24; ++x) field.Row(y)[x] = host::Rgb(x, y, 9);
+      for (int x = 0; x < c.field; ++x) field.Row(y)[x] = host::Rgb(x, y, 9);
     }
     field.BitBlt(sprite, c.x, c.y);
     for (int y = 0; y < 12; ++y) {
-      for (int x = 0; x < 24; ++x) {
+      for (int x = 0; x < c.field; ++x) {
         const int sx = x - c.x;
         const int sy = y - c.y;
         const bool covered = 0 <= sx && sx < c.width && 0 <= sy && sy < c.height;
@@ -177,6 +181,7 @@ TEST(Picture, BlackBoxesBlackOutExactlyTheirClippedBox) {
   struct Case {
     const char* what;
     int x1, y1, x2, y2;
+    int field = 20;  // the picture's width; it is 12 rows high
   };
   const Case cases[] = {
       {"inside", 3, 2, 9, 5},
@@ -189,15 +194,17 @@ TEST(Picture, BlackBoxesBlackOutExactlyTheirClippedBox) {
       {"the whole picture and more", -1, -1, 20, 12},
       {"reversed", 9, 5, 3, 2},
       {"outside", 25, 0, 30, 5},
+      {"rows of two 64-byte steps and a last store", 2, 1, 38, 3, 48},
+      {"rows of two 64-byte steps and a 32-byte one", 5, 4, 44, 6, 48},
   };
   for (const Case& c : cases) {
-    host::Picture field(20, 12);
+    host::Picture field(c.field, 12);
     for (int y = 0; y < 12; ++y) {
-      for (int x = 0; x < 20; ++x) field.Row(y)[x] = host::Rgb(x + 1, y + 1, 7);
+      for (int x = 0; x < c.field; ++x) field.Row(y)[x] = host::Rgb(x + 1, y + 1, 7);
     }
     field.FillBox(c.x1, c.y1, c.x2, c.y2, host::QBColor(0));
     for (int y = 0; y < 12; ++y) {
-      for (int x = 0; x < 20; ++x) {
+      for (int x = 0; x < c.field; ++x) {
         const bool inside = c.x1 <= x && x <= c.x2 && c.y1 <= y && y <= c.y2;
         EXPECT_EQ(field.At(x, y), inside ? 0u : host::Rgb(x + 1, y + 1, 7))
             << c.what << " at " << x << "," << y;
