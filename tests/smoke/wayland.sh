@@ -40,6 +40,10 @@ start_weston() {
     sleep 0.1
   done
   [ -S "$runtime/bellfire" ] && [ -n "$compositor_window" ] || fail "weston did not open its display"
+  # The X keyboard focus goes to the compositor's window now, before any Wayland window maps, so
+  # that the keys typed below (give_keyboard) never move it: a move takes the keyboard from every
+  # Wayland window for a moment, and on a busy machine weston did not always give it back.
+  xdotool windowfocus "$compositor_window"
 }
 stop_weston() {
   kill "$weston" 2>/dev/null
