@@ -69,6 +69,9 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>& bytes) {
 // inherit it, and it gives the core back every period (the kernel also keeps a share of every
 // second for ordinary threads).
 void AskForRealTime() {
+#ifdef __EMSCRIPTEN__
+  return;  // a page's sound is mixed on the browser's own thread
+#endif
   sched_param param{};
   param.sched_priority = 1;
   sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &param);
@@ -94,7 +97,12 @@ Audio::Audio() {
     if (soundLog_ != nullptr) setvbuf(soundLog_, nullptr, _IOLBF, 0);
   }
   synth_ = std::make_unique<MidiSynth>();
+#ifdef __EMSCRIPTEN__
+  // A page has no threads of its own: its pieces are ready-made, and found at once.
+  if (!synth_->Start(frequency_)) synth_.reset();
+#else
   synthLoader_ = std::thread([this] { synthStarted_ = synth_->Start(frequency_); });
+#endif
 }
 
 void Audio::AwaitSynth() {

@@ -1,6 +1,9 @@
 #include "host/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -100,6 +103,13 @@ timespec Timespec(std::int64_t nanos) {
 // clock's sleep fail (it does not on Linux, but a sandbox may refuse it), the game is never let
 // run unthrottled: it sleeps for the time left instead, and as the last resort waits awake.
 void SleepUntil(std::int64_t realNanos) {
+#ifdef __EMSCRIPTEN__
+  // A page sleeps by handing the browser its thread (Asyncify): its events and drawing run then.
+  if (const std::int64_t left = realNanos - RealNanos(); left > 0) {
+    emscripten_sleep(static_cast<unsigned>((left + kMs - 1) / kMs));
+  }
+  return;
+#endif
   static bool absoluteFailed = false;
   if (!absoluteFailed) {
     const timespec until = Timespec(realNanos);

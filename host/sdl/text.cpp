@@ -1,6 +1,8 @@
 #include "host/sdl/text.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -20,6 +22,11 @@ constexpr int kSmallButtonPixels = 9;
 // (fontconfig would otherwise happily offer some other font).
 std::string FindWithFontconfig(const char* family) {
   std::string path;
+#ifdef __EMSCRIPTEN__
+  // The page's fonts lie where Debian puts them, in its own file system.
+  (void)family;
+  return path;
+#else
   if (FcInit() == FcFalse) return path;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
   if (pattern == nullptr) return path;
@@ -39,6 +46,7 @@ std::string FindWithFontconfig(const char* family) {
   }
   FcPatternDestroy(pattern);
   return path;
+#endif
 }
 
 TTF_Font* OpenFace(const char* family, const char* const* paths, int pixels) {
@@ -85,7 +93,9 @@ Fonts::Fonts() {
     button_ = OpenFace("IPAGothic", kGothicPaths, kButtonPixels);
     smallButton_ = OpenFace("IPAGothic", kGothicPaths, kSmallButtonPixels);
   }
+#ifndef __EMSCRIPTEN__
   FcFini();  // the files are found; fontconfig is not needed again
+#endif
   if (gothic_ == nullptr) {
     std::fprintf(stderr,
                  "bellfire: no IPA Gothic font found (install fonts-ipafont-gothic); "
