@@ -114,6 +114,17 @@
     canvas.addEventListener('click', () => location.reload(), { once: true });
   }
 
+  // A browser lets a page make sound only after a key or click: SDL's sound runs silent until
+  // the first one, then goes on from there (the game never waits for it, and no box says so).
+  window.autoResumeAudioContext = function (context) {
+    const kinds = ['keydown', 'mousedown', 'touchstart'];
+    const resume = () => {
+      if (context.state === 'suspended') context.resume();
+      kinds.forEach((kind) => document.removeEventListener(kind, resume, true));
+    };
+    kinds.forEach((kind) => document.addEventListener(kind, resume, true));
+  };
+
   window.bellfire = { ended: null };
 
   window.Module = {
@@ -126,7 +137,7 @@
       FS.writeFile('/settings/bellfire.conf', settingsFileText(settingsInForce()));
       if (params.has('frames')) {
         FS.createDevice('/dev', 'frames', null, frameLogByte);
-        ENV.BELLFIRE_FRAME_LOG = '/dev/frames';
+        Module.ENV.BELLFIRE_FRAME_LOG = '/dev/frames';
       }
       const replay = params.get('replay');
       if (replay) {

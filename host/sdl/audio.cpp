@@ -24,6 +24,9 @@ namespace {
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 void SilenceAlsa() {
+#ifdef __EMSCRIPTEN__
+  return;  // a page has no ALSA (nor anything to dlopen)
+#endif
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetHandler = int (*)(Handler);
   void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
