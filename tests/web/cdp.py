@@ -86,6 +86,17 @@ class Browser:
             raise RuntimeError('%s: %s' % (method, answer['error']))
         return answer.get('result', {})
 
+    def navigate(self, url, timeout=300):
+        """Loads url and waits for its load event (its scripts have run)."""
+        with self._cond:
+            mark = len(self._events)
+        self.send('Page.navigate', {'url': url})
+        with self._cond:
+            if not self._cond.wait_for(lambda: self._closed or any(
+                    e.get('method') == 'Page.loadEventFired' for e in self._events[mark:]),
+                    timeout):
+                raise TimeoutError('loading ' + url)
+
     def open_page(self):
         """Attaches to the one page target; Runtime, Log and Page events flow from then on."""
         targets = self.send('Target.getTargets', session=False)['targetInfos']
