@@ -134,7 +134,7 @@ class Browser:
 WATCH = r'''
 window.__bf = { frames: [], ended: null, waiters: [] };
 function __bfCheck() { window.__bf.waiters = window.__bf.waiters.filter((w) => !w()); }
-window.addEventListener('bellfire-frame', (e) => { window.__bf.frames.push(e.detail); __bfCheck(); });
+window.addEventListener('bellfire-frame', (e) => { window.__bf.frames.push(Object.assign({ t: performance.now() }, e.detail)); __bfCheck(); });
 window.addEventListener('bellfire-ended', (e) => { window.__bf.ended = e.detail; __bfCheck(); });
 window.bfWait = (test) => new Promise((resolve) => {
   const w = () => { const v = test(window.__bf); if (v) { resolve(v); return true; } return false; };
