@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/common/midi.h"
 #include "host/read_file.h"
 #include "host/sdl/synthesiser.h"
 
@@ -202,8 +203,14 @@ void Audio::Open(const std::string& realPath) {
     MidiPiece& slot = midi_[nextMidiEviction_];
     nextMidiEviction_ = (nextMidiEviction_ + 1) % kLoadedPieces;
     slot.path = realPath;
-    if (!ReadFile(realPath, slot.bytes)) {
+    // Read again here (the MCI service looked at its own copy): a piece that asks more than the
+    // synthesiser can play in time is not played at all.
+    std::int64_t length = 0;
+    std::string why;
+    if (!ReadFile(realPath, slot.bytes) ||
+        !MidiDurationNanos(slot.bytes.data(), slot.bytes.size(), length, why)) {
       slot.bytes.clear();
+      slot.bytes.shrink_to_fit();
       return;
     }
     midiOpen_ = &slot;

@@ -65,6 +65,12 @@ void MidiSynth::Play(const std::vector<unsigned char>& bytes) {
   if (fluid_player_add_mem(player_, bytes.data(), bytes.size()) != FLUID_OK ||
       fluid_player_play(player_) != FLUID_OK) {
     Stop();
+    return;
+  }
+  // The player reads the file at the first block the synthesiser renders: one frame here, and
+  // the file is read on this thread.
+  if (fluid_synth_write_float(synth_, 1, firstFrame_, 0, 2, firstFrame_, 1, 2) == FLUID_OK) {
+    firstFramePending_ = true;
   }
 }
 
@@ -75,10 +81,19 @@ void MidiSynth::Stop() {
     player_ = nullptr;
   }
   fluid_synth_all_sounds_off(synth_, -1);
+  firstFramePending_ = false;
 }
 
 void MidiSynth::Render(float* out, int frames) {
-  if (fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2) != FLUID_OK) {
+  if (frames <= 0) return;
+  if (firstFramePending_) {
+    out[0] = firstFrame_[0];
+    out[1] = firstFrame_[1];
+    firstFramePending_ = false;
+    out += 2;
+    --frames;
+  }
+  if (frames > 0 && fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2) != FLUID_OK) {
     std::memset(out, 0, static_cast<std::size_t>(frames) * 2 * sizeof(float));
   }
 }
