@@ -11,9 +11,11 @@ namespace host::sdl {
 
 namespace {
 
-// The synthesiser's output level: the stage music at about -15 dBFS RMS (its drum hits peak
-// near full scale, the limiter takes them).
-constexpr double kMusicGain = 1.3;
+// The synthesiser's output level: both pieces at about -20.5 dBFS RMS, their loudest drum hits
+// (in the stage music) a good decibel under full scale at volume 100, so that the limiter on the
+// mix acts only where effects pile up on the music (at twice this level the music alone went up
+// to 5 dB over full scale).
+constexpr double kMusicGain = 0.65;
 
 void IgnoreFluidMessage(int, const char*, void*) {}
 

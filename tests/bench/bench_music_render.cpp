@@ -2,7 +2,7 @@
 // how long starting it takes (the player reads the file then, on the game's thread), how long the
 // longest and the average mixer period take to render (the audio thread holds the mixer's lock
 // that long, and the game waits for it to pause or stop the music), and how loud the music comes
-// out at volume 100 (its peak, and the median and largest of its peaks of every second). Run by
+// out at volume 100 (its RMS level, its peak, and the median and largest of its peaks of every second). Run by
 // hand:
 //
 //   bench_music_render [FILE...]   (default: the game's Music1.mid and Music2.mid)
@@ -58,7 +58,7 @@ void Measure(const std::string& path) {
   // The whole piece (at least a period), as the mixer asks for it.
   const long periods = std::max<long>(1, static_cast<long>(nanos / 1e9 * kRate / kPeriod) + 1);
   std::vector<float> out(2 * kPeriod);
-  double longest = 0, total = 0, peak = 0, secondPeak = 0;
+  double longest = 0, total = 0, peak = 0, secondPeak = 0, squares = 0;
   std::vector<double> secondPeaks;
   long framesInSecond = 0;
   for (long i = 0; i < periods; ++i) {
@@ -68,7 +68,10 @@ void Measure(const std::string& path) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     longest = std::max(longest, ms);
     total += ms;
-    for (float s : out) secondPeak = std::max(secondPeak, static_cast<double>(std::fabs(s)));
+    for (float s : out) {
+      secondPeak = std::max(secondPeak, static_cast<double>(std::fabs(s)));
+      squares += static_cast<double>(s) * s;
+    }
     framesInSecond += kPeriod;
     if (framesInSecond >= kRate || i + 1 == periods) {
       secondPeaks.push_back(secondPeak);
@@ -82,9 +85,10 @@ void Measure(const std::string& path) {
   std::printf("  start %.1f ms; a period (%.1f ms of sound) renders in %.3f ms on average, "
               "%.2f ms at the longest\n",
               playMs, periodMs, total / static_cast<double>(periods), longest);
-  std::printf("  level at volume 100: peak %+.2f dBFS; peaks of each second: median %+.2f, "
-              "largest %+.2f dBFS\n",
-              Db(peak), Db(secondPeaks[secondPeaks.size() / 2]), Db(secondPeaks.back()));
+  const double rms = std::sqrt(squares / (2.0 * kPeriod * static_cast<double>(periods)));
+  std::printf("  level at volume 100: RMS %+.1f dBFS, peak %+.2f dBFS; peaks of each second: "
+              "median %+.2f, largest %+.2f dBFS\n",
+              Db(rms), Db(peak), Db(secondPeaks[secondPeaks.size() / 2]), Db(secondPeaks.back()));
 }
 
 }  // namespace

@@ -22,8 +22,11 @@
 #include <thread>
 #include <vector>
 
+#include "host/common/midi.h"
+#include "host/read_file.h"
 #include "host/sdl/audio.h"
 #include "host/sdl/limiter.h"
+#include "host/sdl/synthesiser.h"
 
 // Every thread the process starts is counted on its way to the C library (or the sanitizer that
 // stands in front of it).
@@ -60,6 +63,12 @@ std::vector<float> Sine(double seconds, double frequency, Level level) {
     out[2 * i + 1] = static_cast<float>(-0.8 * v);
   }
   return out;
+}
+
+float Loudest(const std::vector<float>& samples) {
+  float loudest = 0;
+  for (float s : samples) loudest = std::max(loudest, std::fabs(s));
+  return loudest;
 }
 
 std::vector<float> Limited(std::vector<float> samples, int block) {
@@ -153,6 +162,32 @@ TEST(Limiter, TheSizeOfTheBlocksMakesNoDifference) {
   const std::vector<float> whole = Limited(input, static_cast<int>(input.size() / 2));
   for (int block : {1, 37, OutputBuffer::kPeriodFrames}) {
     EXPECT_TRUE(Limited(input, block) == whole) << "blocks of " << block;
+  }
+}
+
+TEST(Synthesiser, TheGamesMusicAloneStaysUnderTheLimitersCeiling) {
+  // Both pieces from start to end at volume 100, as the mixer asks for them: the limiter is for
+  // effects piled on the music, and leaves the music alone.
+  for (const char* name : {"Music1.mid", "Music2.mid"}) {
+    SCOPED_TRACE(name);
+    std::vector<unsigned char> bytes;
+    ASSERT_EQ(host::ReadFileAt((std::string(BELLFIRE_BIN_DIR) + "/" + name).c_str(), bytes),
+              host::ReadResult::Read);
+    std::int64_t nanos = 0;
+    std::string why;
+    ASSERT_TRUE(host::MidiDurationNanos(bytes.data(), bytes.size(), nanos, why)) << why;
+    host::sdl::MidiSynth synth;
+    ASSERT_TRUE(synth.Start(kRate)) << "the synthesiser and its sound font are there";
+    synth.Play(bytes);
+    std::vector<float> period(2 * OutputBuffer::kPeriodFrames);
+    const std::int64_t periods = nanos / 1'000'000 * kRate / 1000 / OutputBuffer::kPeriodFrames;
+    float loudest = 0;
+    for (std::int64_t i = 0; i < periods; ++i) {
+      synth.Render(period.data(), OutputBuffer::kPeriodFrames);
+      loudest = std::max(loudest, Loudest(period));
+    }
+    EXPECT_LT(loudest, Limiter::kCeiling);
+    EXPECT_GT(loudest, 0.5f) << "and the music is not made quiet";
   }
 }
 
