@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -416,6 +417,75 @@ TEST_F(DiskOutput, AnEffectPlayedAgainWhileItSoundsLeavesNoSilence) {
     longest = std::max(longest, run);
   }
   EXPECT_EQ(runs, 0) << "the longest silence lasted " << longest << " frames";
+}
+
+// The state of the one device the mixer opened.
+SDL_AudioStatus DeviceState() {
+  for (SDL_AudioDeviceID id = 2; id < 32; ++id) {
+    const SDL_AudioStatus state = SDL_GetAudioDeviceStatus(id);
+    if (state != SDL_AUDIO_STOPPED) return state;
+  }
+  return SDL_AUDIO_STOPPED;
+}
+
+// Waits until the device is in `state`, or a minute has gone.
+bool AwaitDeviceState(SDL_AudioStatus state) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (DeviceState() != state && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return DeviceState() == state;
+}
+
+TEST_F(DiskOutput, TheDeviceRestsWhileNothingSoundsAndEverySoundWakesIt) {
+  const std::vector<unsigned char> image = ToneImage();
+  host::WavSound tone;
+  tone.channels = 1;
+  tone.sampleRate = 22050;
+  tone.bitsPerSample = 16;
+  tone.samples = image.data() + 44;
+  tone.sampleBytes = image.size() - 44;
+  const std::string wav = folder_ + "/piece.wav";
+  files_.push_back(wav);
+  std::FILE* f = std::fopen(wav.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(image.data(), 1, image.size(), f), image.size());
+  std::fclose(f);
+
+  Audio& audio = Open(100, 100);
+  CountPeriods();
+  ASSERT_TRUE(AwaitDeviceState(SDL_AUDIO_PAUSED)) << "at rest after a silent start";
+  // Each way a sound starts wakes it, and it rests again once the sound is over.
+  const std::string midi = std::string(BELLFIRE_BIN_DIR) + "/Music1.mid";
+  struct Way {
+    const char* name;
+    std::function<void()> start;
+    std::function<void()> stop;
+  };
+  long buffer = 0;
+  const Way ways[] = {
+      {"an effect", [&] { buffer = audio.CreateEffect(tone); audio.PlayEffect(buffer); },
+       [&] { audio.FreeEffect(buffer); audio.PlayEffect(0); }},
+      {"WAV music", [&] { audio.Open(wav); audio.PlayFromStart(); }, [&] { audio.Close(); }},
+      {"MIDI music", [&] { audio.Open(midi); audio.PlayFromStart(); }, [&] { audio.Close(); }},
+      {"the end of a pause", [&] { audio.Open(midi); audio.PlayFromStart(); audio.Pause(); },
+       [&] { audio.Close(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    way.start();
+    if (std::string(way.name) == "the end of a pause") {
+      ASSERT_TRUE(AwaitDeviceState(SDL_AUDIO_PAUSED)) << "a paused game's sound rests too";
+      audio.Resume();
+    }
+    EXPECT_EQ(DeviceState(), SDL_AUDIO_PLAYING);
+    const long before = gPeriodsMixed.load();
+    AwaitPeriods(3);
+    EXPECT_GE(gPeriodsMixed.load(), before + 3) << "the mixer mixes again";
+    way.stop();
+    ASSERT_TRUE(AwaitDeviceState(SDL_AUDIO_PAUSED)) << "at rest again";
+  }
+  Mix_UnregisterAllEffects(MIX_CHANNEL_POST);
 }
 
 TEST_F(DiskOutput, MusicVolumeScalesWavMusicAndTheSynthesiser) {
