@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "stages/stages.h"
 #include "tests/engine/stage_fixture.h"
 
 namespace bellfire::testing {
@@ -15,12 +16,12 @@ using engine::Exploding;
 
 struct StagePoints {
   ScreenId screen;
-  int kinds;  // kinds 0 .. kinds − 1 exist
-  int points[6];
+  int kinds;  // kinds 0 .. kinds − 1 exist, and waves draw from them
+  int points[engine::kKindSlots];
   // The kinds (a bit each) that are also launched and destroyed through their handlers, and the
   // draws that launch each kind through its spawner.
   int viaHandlers;
-  std::vector<double> launchDraws[6];
+  std::vector<double> launchDraws[engine::kKindSlots];
 };
 
 const StagePoints kPoints[] = {
@@ -34,6 +35,24 @@ const StagePoints kPoints[] = {
     {ScreenId::Form7, 6, {180, 220, 60, 150, 300, 120}, 0, {}},
     {ScreenId::Form8, 2, {80, 150, 0, 0, 0, 0}, 0, {}},
 };
+
+// A kind with a handler that waves never draw never appears, and a drawn kind without one launches
+// members that do nothing: the kinds that exist are exactly the kinds drawn.
+TEST(StageKinds, TheKindsThatExistAreTheKindsDrawn) {
+  for (const StagePoints& row : kPoints) {
+    const engine::StageData* data = nullptr;
+    for (int stage = 1; stage <= 7; stage++) {
+      if (stages::StageDataOf(stage)->screen == row.screen) data = stages::StageDataOf(stage);
+    }
+    ASSERT_NE(data, nullptr);
+    SCOPED_TRACE(data->folder);
+    EXPECT_EQ(data->kindsDrawn, row.kinds);
+    for (int k = 0; k < engine::kKindSlots; k++) {
+      EXPECT_EQ(data->kindHandler[k] != nullptr, k < data->kindsDrawn) << "kind " << k;
+      EXPECT_EQ(data->spawner[k] != nullptr, k < data->kindsDrawn) << "kind " << k;
+    }
+  }
+}
 
 class PointsByKind : public StageFixture {
  protected:
