@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up everything Bellfire needs on Debian 12, builds it, and then plays or tests it.
 #   ./setup.sh play   install what is missing, build, start the game
-#   ./setup.sh test   install what is missing, build with sanitizers, run every test
+#   ./setup.sh test   install what is missing, build with sanitizers, run every test; build with
+#                     clang and run the headless tests; build the optimised game
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -55,6 +56,13 @@ case "$mode" in
       -DBELLFIRE_WERROR=ON
     cmake --build build-test -j "$jobs"
     (cd build-test && ctest --output-on-failure -j "$jobs")
+    # The same code built by clang, warnings as errors, with the headless suites run on it; and
+    # the optimised build that players make, warnings as errors too.
+    CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DBELLFIRE_WERROR=ON
+    cmake --build build-clang -j "$jobs"
+    (cd build-clang && ctest --output-on-failure -j "$jobs" -L 'engine|foundation|sim|replays|assets')
+    cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBELLFIRE_TESTS=OFF -DBELLFIRE_WERROR=ON
+    cmake --build build-release -j "$jobs"
     # Every fuzz target for 20 s: a new crash fails the run.
     tests/fuzz/run.sh 20
     ;;

@@ -168,15 +168,25 @@ std::string DesyncMessage(const std::string& report) {
     where.resize(colon);
   }
   std::string message = "The game went differently from the recording at " + where + ".";
-  if (const std::size_t colon = what.find(": "); colon != std::string::npos) {
-    what.replace(colon, 2, ":\n");
+  // The first ": " ends a line, and every "; ".
+  std::string lines;
+  bool colonSeen = false;
+  for (std::size_t i = 0; i < what.size(); i++) {
+    if (!colonSeen && what.compare(i, 2, ": ") == 0) {
+      colonSeen = true;
+      lines += ":\n";
+      i++;
+    } else if (what.compare(i, 2, "; ") == 0) {
+      lines += '\n';
+      i++;
+    } else {
+      lines += what[i];
+    }
   }
-  for (std::size_t at = what.find("; "); at != std::string::npos; at = what.find("; ", at)) {
-    what.replace(at, 2, "\n");
-  }
-  if (!what.empty()) {
-    if (what[0] >= 'a' && what[0] <= 'z') what[0] = static_cast<char>(what[0] - 'a' + 'A');
-    message += "\n\n" + what;
+  if (!lines.empty()) {
+    if (lines[0] >= 'a' && lines[0] <= 'z') lines[0] = static_cast<char>(lines[0] - 'a' + 'A');
+    message += "\n\n";
+    message += lines;
   }
   return message;
 }

@@ -166,7 +166,8 @@ class Simulator : public bellfire::ScreenObserver {
     if (status == 0 && end >= 0 && !o_.dumpFrames.empty() && *o_.dumpFrames.rbegin() > end) {
       std::string past;
       for (auto frame = o_.dumpFrames.upper_bound(end); frame != o_.dumpFrames.end(); ++frame) {
-        past += (past.empty() ? "" : ",") + std::to_string(*frame);
+        if (!past.empty()) past += ',';
+        past += std::to_string(*frame);
       }
       std::fprintf(stderr, "--dump frames past the end of the run (frame %ld): %s\n", end,
                    past.c_str());

@@ -548,7 +548,7 @@ class SdlBackend : public Backend {
       PresentNow("pause");
     }
     screen_->SetNotice(nullptr);
-    pause_.End([this, &shown](int virtualKey) {
+    pause_.End([&shown](int virtualKey) {
       if (shown != nullptr) DeliverKeyUp(*shown, virtualKey, 0);
     });
     if (audio_ != nullptr) audio_->Resume();
