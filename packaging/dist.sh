@@ -12,7 +12,8 @@ if [ "${1:-}" = --worktree ]; then
   shift
 fi
 [ $# = 1 ] || { echo "usage: $0 [--worktree] OUT_DIR" >&2; exit 2; }
-out=$1
+mkdir -p "$1"
+out=$(cd "$1" && pwd)
 cd "$(dirname "$0")/.."
 git rev-parse --is-inside-work-tree > /dev/null 2>&1 ||
   { echo "$0: $(pwd) is not a git checkout: a release tarball is made from one" >&2; exit 1; }
@@ -23,7 +24,6 @@ if [ "$tree" = worktree ]; then
   tree=$(git stash create)
   tree=${tree:-HEAD}
 fi
-mkdir -p "$out"
 tarball=$out/bellfire-$version.tar.gz
 git archive --format=tar.gz --prefix="bellfire-$version/" -o "$tarball" "$tree"
 echo "$tarball"
