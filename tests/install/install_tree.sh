@@ -90,10 +90,21 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
   "$prefix/share/doc/bellfire/copyright" || fail "copyright is not in the machine-readable format"
 gzip -t "$prefix/share/doc/bellfire/changelog.gz" || fail "changelog.gz is not a gzip file"
 
-# The metadata lists every release of the changelog, the newest first, with the version built.
-grep -q "<release version=\"$(sed -n '1s/^bellfire (\([^)]*\)).*/\1/p' "$source_dir/debian/changelog")\"" \
-  "$metainfo" || fail "the newest release is not in $metainfo"
-[ "$(grep -c '<release ' "$metainfo")" = "$(grep -c '^bellfire (' "$source_dir/debian/changelog")" ] ||
+# One version and date, the changelog's top entry's, everywhere: the programs, the manual pages'
+# headers, the metadata's newest release (and the metadata lists every release of the changelog).
+changelog=$source_dir/debian/changelog
+version=$(sed -n '1s/^bellfire (\([^)]*\)).*/\1/p' "$changelog")
+date=$(date -u -d "$(sed -n '0,/^ -- /s/^ -- .*>  //p' "$changelog")" +%F)
+for program in bellfire bellfire-sim; do
+  [ "$("$prefix/games/$program" --version)" = "$program $version" ] || fail "$program --version"
+done
+for page in bellfire bellfire-sim; do
+  gzip -dc "$prefix/share/man/man6/$page.6.gz" | head -1 | grep -qF "\"$date\" \"Bellfire $version\"" ||
+    fail "$page.6 is not of version $version, $date"
+done
+grep '<release ' "$metainfo" | head -1 | grep -qF "<release version=\"$version\" date=\"$date\"/>" ||
+  fail "the newest release in $metainfo is not $version of $date"
+[ "$(grep -c '<release ' "$metainfo")" = "$(grep -c '^bellfire (' "$changelog")" ] ||
   fail "the metadata's releases are not the changelog's"
 
 # The same install into a second staging folder; uninstalling with its DESTDIR removes it all,
