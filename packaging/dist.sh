@@ -21,7 +21,9 @@ version=$(sed -n '1s/^bellfire (\([^)]*\)) .*/\1/p' debian/changelog)
 [ -n "$version" ] || { echo "$0: no version at the top of debian/changelog" >&2; exit 1; }
 if [ "$tree" = worktree ]; then
   # A commit of the working tree that touches neither it nor the index; none when nothing changed.
-  tree=$(git stash create)
+  # It needs a name to be made by, which a fresh machine may not have configured.
+  tree=$(GIT_AUTHOR_NAME=dist.sh GIT_AUTHOR_EMAIL=dist@bellfire.invalid \
+         GIT_COMMITTER_NAME=dist.sh GIT_COMMITTER_EMAIL=dist@bellfire.invalid git stash create)
   tree=${tree:-HEAD}
 fi
 tarball=$out/bellfire-$version.tar.gz
