@@ -36,6 +36,10 @@ build() {
   (cd "$dir/bellfire-$version" && umask "$mask" &&
      LC_ALL=$locale DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc "$@") \
     > "$dir/build.log" 2>&1 || { tail -40 "$dir/build.log"; fail "dpkg-buildpackage $* in $dir"; }
+  # This is the optimised build with Debian's flags: no warning from the compiler, CMake or dpkg.
+  if grep -i -B3 -A3 'warning:' "$dir/build.log"; then
+    fail "warnings in the package build (above)"
+  fi
 }
 
 # The source and binary packages, in the C locale (the game's files have Japanese names).
