@@ -21,8 +21,8 @@ namespace host {
 
 namespace {
 
-// The folders a file is looked for in, in this order: the program's folder, or an installed game's
-// share folder.
+// The folder files are looked for in (a list of one): the program's folder, or an installed
+// game's share folder.
 std::vector<std::string>& Folders() {
   static std::vector<std::string> folders{"."};
   return folders;
