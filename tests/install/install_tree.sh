@@ -90,7 +90,7 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
   "$prefix/share/doc/bellfire/copyright" || fail "copyright is not in the machine-readable format"
 gzip -t "$prefix/share/doc/bellfire/changelog.gz" || fail "changelog.gz is not a gzip file"
 
-# One version and date, the changelog's top entry's, everywhere: the programs, the manual pages'
+# One version and date, the changelog's top entry's, everywhere: the programs, their recordings, the manual pages'
 # headers, the metadata's newest release (and the metadata lists every release of the changelog).
 changelog=$source_dir/debian/changelog
 version=$(sed -n '1s/^bellfire (\([^)]*\)).*/\1/p' "$changelog")
@@ -98,6 +98,9 @@ date=$(date -u -d "$(sed -n '0,/^ -- /s/^ -- .*>  //p' "$changelog")" +%F)
 for program in bellfire bellfire-sim; do
   [ "$("$prefix/games/$program" --version)" = "$program $version" ] || fail "$program --version"
 done
+"$prefix/games/bellfire-sim" --screen 1 --seed 1 --frames 60 --record "$scratch/made.txt" > /dev/null ||
+  fail "recording a run"
+[ "$(sed -n 2p "$scratch/made.txt")" = "version $version" ] || fail "a recording's $(sed -n 2p "$scratch/made.txt")"
 for page in bellfire bellfire-sim; do
   gzip -dc "$prefix/share/man/man6/$page.6.gz" | head -1 | grep -qF "\"$date\" \"Bellfire $version\"" ||
     fail "$page.6 is not of version $version, $date"
