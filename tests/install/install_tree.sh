@@ -90,8 +90,8 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
   "$prefix/share/doc/bellfire/copyright" || fail "copyright is not in the machine-readable format"
 gzip -t "$prefix/share/doc/bellfire/changelog.gz" || fail "changelog.gz is not a gzip file"
 
-# One version and date, the changelog's top entry's, everywhere: the programs, their recordings, the manual pages'
-# headers, the metadata's newest release (and the metadata lists every release of the changelog).
+# One version and date, the changelog's top entry's, everywhere: the programs, their recordings,
+# the manual pages' headers, the metadata's newest release (which lists every changelog entry).
 changelog=$source_dir/debian/changelog
 version=$(sed -n '1s/^bellfire (\([^)]*\)).*/\1/p' "$changelog")
 date=$(date -u -d "$(sed -n '0,/^ -- /s/^ -- .*>  //p' "$changelog")" +%F)
