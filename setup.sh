@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 mode=${1:-play}
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev
   libfluidsynth-dev libinih-dev
   libjpeg62-turbo-dev libcairo2-dev libgtest-dev
   fonts-ipafont-gothic timgm6mb-soundfont
@@ -19,8 +19,9 @@ if [ "$mode" = test ]; then
   # draws with the X core fonts.
   packages+=(xvfb xdotool imagemagick x11-utils xfonts-base)
   # The install checks validate the menu entry, the metadata and the man pages; the package check
-  # has CPack find the libraries the program needs with `file`, and lintian checks the package.
-  packages+=(desktop-file-utils appstream groff-base file lintian)
+  # builds the Debian packages (debian/control's Build-Depends, with debhelper) and lints them.
+  packages+=(desktop-file-utils appstream groff-base lintian debhelper pkgconf libjpeg-dev
+             libwayland-dev libfreetype-dev)
   # The fullscreen test also runs under a window manager, as on a desktop.
   packages+=(evilwm)
   # The window test sets the desktop's scale with xrdb and reads the cursor through XFIXES; the
@@ -42,6 +43,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
   $sudo apt-get update
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$mode" = test ] && ! dpkg-checkbuilddeps > /dev/null 2>&1; then
+  echo "$0: the Build-Depends of debian/control are not all installed:" >&2
+  dpkg-checkbuilddeps >&2 || true
+  exit 1
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)

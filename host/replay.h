@@ -53,7 +53,7 @@ struct Recording {
 };
 // Reads and checks a whole recording. False, with a message naming the file and what is wrong,
 // for a file that cannot be read, is larger than kLargestRecording, is not a recording, comes
-// from another version of the program, is damaged or is cut short.
+// from a later version of the program or one of another first number, is damaged or is cut short.
 bool LoadRecording(const std::string& path, const std::string& version, Recording& out,
                    std::string& error);
 // The same for the text of a recording (without the file's name in the message).

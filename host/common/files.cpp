@@ -21,8 +21,8 @@ namespace host {
 
 namespace {
 
-// The folders a file is looked for in, in this order: the program's folder, and for a program that
-// may be installed the share folder beside it.
+// The folder files are looked for in (a list of one): the program's folder, or an installed
+// game's share folder.
 std::vector<std::string>& Folders() {
   static std::vector<std::string> folders{"."};
   return folders;
@@ -234,7 +234,10 @@ void SetProgramFolder(const std::string& folder) {
 
 void SetInstalledProgramFolder(const std::string& folder) {
   const std::string program = folder.empty() ? "." : folder;
-  Folders() = {program, program + "/../share/bellfire"};
+  const std::string installed = program + "/../share/bellfire";
+  // An installed game reads its files from its share folder alone, so that nothing that happens
+  // to lie beside the program (in /usr/games, say) stands in for one of them.
+  Folders() = {IsDirectory(installed) ? installed : program};
   ForgetKnownPaths();
 }
 

@@ -165,7 +165,7 @@ sim_options=$(options_of "$bin/bellfire-sim")
 [ -n "$game_options" ] || problem "bellfire --help lists no option"
 [ -n "$sim_options" ] || problem "bellfire-sim --help lists no option"
 check_options "$src/packaging/bellfire.6.in" bellfire "$game_options"
-check_options "$src/packaging/bellfire-sim.1.in" bellfire-sim "$sim_options"
+check_options "$src/packaging/bellfire-sim.6.in" bellfire-sim "$sim_options"
 check_settings "$src/packaging/bellfire.6.in"
 check_forms "README.md bellfire" "$game_options" "$(readme_forms bellfire)"
 check_forms "README.md bellfire-sim" "$sim_options" "$(readme_forms bellfire-sim)"
