@@ -183,6 +183,7 @@ std::string DesyncMessage(const std::string& report) {
 }
 
 int RunGame(int argc, char** argv) {
+  host::sdl::IgnoreBrokenPipes();
   const Options options = ParseOptions(argc, argv);
   if (options.help) {
     std::printf("Bellfire, a vertically scrolling shoot-'em-up.\n"

@@ -4,9 +4,12 @@
 // that fails here hangs rather than fails: the suite's time limit ends it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,61 @@ TEST(Files, ASettingsFileThatIsAPipeIsAWarningAndTheDefaults) {
     EXPECT_NE(run.errors.find(", not a settings file\n"), std::string::npos) << run.errors;
   }
   ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// Runs the game with `arguments`, its standard error a pipe that nobody reads (closed before the
+// game starts), its standard output into `out`: the exit status, -signal when a signal ended it.
+int RunWithStandardErrorClosed(const std::vector<std::string>& arguments, std::string& out) {
+  int errors[2];
+  int output[2];
+  if (::pipe(errors) != 0 || ::pipe(output) != 0) return -1000;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(output[1], 1);
+    ::dup2(errors[1], 2);
+    ::close(output[0]);
+    ::close(output[1]);
+    ::close(errors[0]);
+    ::close(errors[1]);
+    std::string program = std::string(BELLFIRE_BIN_DIR) + "/bellfire";
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv{program.data()};
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // SIGPIPE as a shell leaves it to the programs of a pipeline.
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(errors[0]);
+  ::close(errors[1]);
+  ::close(output[1]);
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) > 0;) {
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(output[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+TEST(Files, AWarningThatCannotBeWrittenDoesNotEndTheGame) {
+  // As `bellfire 2>&1 | true` with a settings file that warns.
+  const std::string config = WriteScratchFile("warning-config", "");
+  ASSERT_EQ(::unlink(config.c_str()), 0);
+  ASSERT_EQ(::mkdir(config.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((config + "/bellfire").c_str(), 0700), 0);
+  std::ofstream(config + "/bellfire/bellfire.conf") << "[sound]\nmusic = loud\n";
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  std::string settings;
+  const int status = RunWithStandardErrorClosed({"--print-settings"}, settings);
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(status, 0);
+  const SimResult defaults = RunProgramOfTheBuild("bellfire", {"--print-settings"});
+  std::string expected;
+  for (const std::string& line : defaults.lines) expected += line + "\n";
+  EXPECT_EQ(settings, expected);
 }
 
 }  // namespace
