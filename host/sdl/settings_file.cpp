@@ -138,11 +138,8 @@ struct Reader {
 
   void Warn(std::string what) {
     if (++warned > kMaxWarnings) return;
-    // A damaged file's control characters do not reach the terminal.
-    for (char& c : what) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    warnings->push_back(*file + ":" + std::to_string(line) + ": " + what);
+    // A damaged file's control characters and broken bytes do not reach the terminal.
+    warnings->push_back(*file + ":" + std::to_string(line) + ": " + ShownText(what));
   }
 };
 
