@@ -68,6 +68,11 @@ struct ReplayHandlers {
   // The recording stopped in the pump just finished (a simulator run cut at a frame count): the
   // replay is complete although the program goes on.
   std::function<void()> stopped;
+  // The replay is over (after `desync` or `stopped` has run) where the running screen cannot take
+  // the quit, since it pumps no events there: in the title's speed measurement, a stage's set-up
+  // or its fly-in. The program ends here, with `status` 1 after a desync and 0 otherwise. Without
+  // this handler the game runs on until it next pumps events.
+  std::function<void(int status)> endProgram;
 };
 void StartReplay(Recording recording, StateSummary summary, ReplayHandlers handlers);
 

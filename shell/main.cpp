@@ -1,5 +1,6 @@
 // Program start: the options and the settings file, the real window, then the title screen.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -192,6 +193,7 @@ std::string DesyncMessage(const std::string& report) {
 }
 
 int RunGame(int argc, char** argv) {
+  host::sdl::IgnoreBrokenPipes();
   const Options options = ParseOptions(argc, argv);
   if (options.help) {
     std::printf("Bellfire, a vertically scrolling shoot-'em-up.\n"
@@ -266,6 +268,11 @@ int RunGame(int argc, char** argv) {
       // A recording that stops short of the program's end: the replay quits there.
       handlers.stopped = [&screens]() {
         if (bellfire::Screen* screen = screens.Current()) screen->Command1_Click();
+      };
+      // Over where the screen takes no quit (the speed measurement, a stage's set-up or fly-in).
+      handlers.endProgram = [](int status) {
+        std::fflush(nullptr);
+        std::_Exit(status);
       };
       host::replay::StartReplay(std::move(recording), summary, std::move(handlers));
     }

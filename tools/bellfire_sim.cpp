@@ -6,6 +6,7 @@
 // recording or checks the replay), then asks the running screen to quit; the program unwinds
 // through its loops and main returns the status.
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <new>
 #include <set>
@@ -271,6 +272,12 @@ int Simulate(int argc, char** argv) {
       if (!simulator.Finished()) simulator.Stop(1);
     };
     handlers.stopped = [&simulator]() { simulator.Stop(0); };
+    // Over where the screen takes no quit (the speed measurement, a stage's set-up or fly-in):
+    // the run has been finished by the handler before, the program ends here.
+    handlers.endProgram = [&simulator](int) {
+      std::fflush(nullptr);
+      std::_Exit(simulator.Status());
+    };
     host::replay::StartReplay(std::move(recording), bellfire::sim::SummaryOf(screens),
                               std::move(handlers));
   }

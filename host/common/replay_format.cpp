@@ -281,7 +281,9 @@ bool LoadRecording(const std::string& path, const std::string& version, Recordin
   std::string text;
   std::string readError;
   if (!host::ReadFileAt(path, text, readError)) {
-    error = path + ": cannot be read";
+    // "PATH: cannot be read: not a regular file (a named pipe)", "...: No such file or directory"
+    const bool named = readError.compare(0, path.size() + 2, path + ": ") == 0;
+    error = path + ": cannot be read" + (named ? readError.substr(path.size()) : std::string());
     return false;
   }
   if (!ParseRecordingText(text, version, out, error)) {
