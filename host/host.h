@@ -98,7 +98,14 @@ class Picture {
   int width_ = 0;
   int height_ = 0;
   std::vector<Colour> pixels_;
-  std::vector<std::uint8_t> object_;  // 1 where a pixel is the object's; empty: all of it
+  std::vector<std::uint8_t> object_;  // 0xFF where a pixel is the object's; empty: all of it
+  // Of each row, the columns from the object's first pixel to just after its last (first == end:
+  // none), and whether every pixel between is the object's; empty with object_.
+  struct ObjectSpan {
+    int first, end;
+    bool solid;
+  };
+  std::vector<ObjectSpan> spans_;
   mutable std::uint64_t stamp_ = 0;
   mutable bool drawn_ = false;  // drawn into since the stamp was last taken
 };
