@@ -48,6 +48,10 @@ struct Session {
   // A recording stopped inside a frame: what differed the first time the game's state was
   // compared with its last state in that frame (reported if the game goes past the frame).
   std::string endReport;
+  // The frame in which the game last asked the music service with nothing more of that frame in
+  // the recording, and how many times it did so there.
+  long pastRecordsFrame = -1;
+  long repliesPastRecords = 0;
   long checked = 0;
   long pumps = 0;
 };

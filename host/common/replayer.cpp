@@ -188,6 +188,7 @@ void ReplayScreen(Session& s, const char* name) {
     return;
   }
   ++s.at;
+  s.pastRecordsFrame = -1;
 }
 
 bool ReplaySeed(Session& s, std::uint32_t& seed) {
@@ -225,6 +226,21 @@ void ReplayReply(Session& s, long ordinal, char* reply, unsigned int replyLength
     }
     EndOutsidePump(s);
     return;
+  } else if (next->kind == Record::Kind::Screen || next->kind == Record::Kind::Seed ||
+             next->frame > s.frame) {
+    // The recording has nothing more of this frame: the recorded game asked here once at most
+    // (a stage's music check) with the reply unchanged. A game that asks again is waiting for a
+    // change the recording never had (the speed measurement for the end of its sound), and
+    // would wait for ever.
+    if (s.pastRecordsFrame != s.frame) {
+      s.pastRecordsFrame = s.frame;
+      s.repliesPastRecords = 0;
+    }
+    if (++s.repliesPastRecords > 1) {
+      Expected(s, "asked the music service again in the frame");
+      EndOutsidePump(s);
+      return;
+    }
   }
   std::snprintf(reply, replyLength, "%s", s.reply.c_str());
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 
@@ -25,7 +26,8 @@ struct Scratch {
     if (::mkdtemp(pattern) != nullptr) folder = pattern;
   }
   ~Scratch() {
-    if (!folder.empty()) std::system(("rm -rf '" + folder + "'").c_str());
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
   }
 };
 

@@ -174,14 +174,16 @@ TEST(ReplayEnd, ARecordingStoppedWhereTheGameTakesNoQuitReplaysToItsEnd) {
   }
 }
 
-TEST(ReplayEnd, ARecordingThatEndsInTheMeasurementWithNothingMoreEnds) {
-  // The music service's first reply is all the recording holds: the measurement would wait for
-  // ever for a sound to end that the recording never heard end.
-  for (const char* end : {"stop", "end"}) {
-    SCOPED_TRACE(end);
+TEST(ReplayEnd, ARecordingThatLosesTheEndOfTheMeasurementEnds) {
+  // The music service's first reply ("playing") is the last the recording holds for the title's
+  // first frame: the measurement would wait for ever for a sound to end that the recording never
+  // heard end. Each is a desync where the game waits.
+  for (const char* rest : {"final 0 stop state=0\n", "final 0 end state=0\n",
+                           "final 700 stop state=0\n", "down 3 32\nfinal 90 end state=0\n",
+                           "screen Form2\nseed 1\nfinal 0 stop state=0\n"}) {
+    SCOPED_TRACE(rest);
     std::string body = std::string("bellfire-recording 1\nversion ") + BELLFIRE_VERSION +
-                       "\nstart Form1\nscreen Form1\nreply 0 0 playing\nfinal 0 " + end +
-                       " state=0\n";
+                       "\nstart Form1\nscreen Form1\nreply 0 0 playing\n" + rest;
     long lines = 0;
     for (char c : body) lines += c == '\n';
     char record[64];
@@ -190,7 +192,7 @@ TEST(ReplayEnd, ARecordingThatEndsInTheMeasurementWithNothingMoreEnds) {
                       host::Fnv1a(host::kFnv1aStart, body.data(), body.size())));
     const SimResult run = RunSim({"--replay", WriteScratchFile("short.txt", body + record)});
     EXPECT_EQ(run.status, 1) << run.errors;
-    EXPECT_NE(run.errors.find("desync at Form1 frame 0"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.rfind("bellfire-sim: desync at Form1 frame 0: ", 0), 0u) << run.errors;
   }
 }
 
