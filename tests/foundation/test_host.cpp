@@ -126,6 +126,53 @@ TEST(Picture, TransparentCopyKeepsWhatLiesUnderTheBackgroundAndClips) {
   EXPECT_EQ(field.At(3, 2), 0u);
 }
 
+// Sprites with rows of every kind (empty, the object whole, the object with holes, runs shorter
+// and longer than eight pixels) land pixel for pixel where their object is, clipped at every edge,
+// and leave the rest (the background around and inside the object's outline) as it was.
+TEST(Picture, TransparentCopiesLandPixelForPixel) {
+  host::Picture sprite = Sprite({
+      "......................",
+      "....##................",
+      "...##########.........",
+      "..#...#..#####..####..",
+      "..###################.",
+      "..#..................#",
+      ".##################.#.",
+      "..........##..........",
+      "......................",
+  });
+  // Each object pixel of its own colour, so that a pixel out of place shows.
+  for (int y = 0; y < sprite.Height(); ++y) {
+    for (int x = 0; x < sprite.Width(); ++x) {
+      if (sprite.At(x, y) != 0) sprite.Row(y)[x] = host::Rgb(200, 10 + x, 10 + y);
+    }
+  }
+  sprite.FindBackground();
+  struct Case {
+    int x, y;
+  };
+  const Case cases[] = {{0, 0},  {3, 2},   {-1, 0},  {-5, -3}, {-9, 1},  {-20, 2}, {10, 4},
+                        {18, 0}, {25, -2}, {4, 8},   {2, -7},  {-21, 0}, {31, 11}, {-3, 5}};
+  constexpr int kWidth = 32, kHeight = 12;
+  for (const Case& c : cases) {
+    host::Picture field(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) field.Row(y)[x] = host::Rgb(x, y, 9);
+    }
+    field.TransparentBlt(sprite, c.x, c.y);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const int sx = x - c.x;
+        const int sy = y - c.y;
+        const bool covered = 0 <= sx && sx < sprite.Width() && 0 <= sy && sy < sprite.Height() &&
+                             sprite.IsObject(sx, sy);
+        EXPECT_EQ(field.At(x, y), covered ? sprite.At(sx, sy) : host::Rgb(x, y, 9))
+            << "at " << c.x << "," << c.y << ": " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(Picture, FilledBoxIncludesBothCornersAndIsEmptyWhenReversed) {
   host::Picture field(600, 480, 0);
   field.FillBox(100, 400, 102, 401, host::QBColor(12));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/sdl/message_box.h"
+#include "host/sdl/real_clock.h"
 #include "host/sdl/sdl_backend.h"
 #include "tests/sdl/sdl_events.h"
 
@@ -82,7 +83,7 @@ class TestForm : public host::Form {
 SDL_Window* GameWindow() {
   for (Uint32 id = 1; id < 64; ++id) {
     SDL_Window* window = SDL_GetWindowFromID(id);
-    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS) != 0) {
+    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) != 0) {
       return window;
     }
   }
