@@ -1,5 +1,6 @@
 // Program start: the options and the settings file, the real window, then the title screen.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -14,6 +15,9 @@
 #include "engine/stage_screen.h"
 #include "engine/state_summary.h"
 #include "platform/program_failure.h"
+#include "host/score_table.h"
+#include "shell/game_ends.h"
+#include "shell/score_keeper.h"
 #include "shell/screens.h"
 
 namespace {
@@ -25,6 +29,9 @@ struct Options {
   bool printSettings = false;
   std::string record;
   std::string replay;
+  bool scores = false;
+  std::string watch;
+  std::string warp;
   // Settings given on the command line, in their order: they win over the settings file.
   struct Setting {
     const char* option;
@@ -68,6 +75,12 @@ constexpr OptionRow kOptions[] = {
      nullptr, nullptr, nullptr},
     {"--replay", "FILE", "play the game recorded in FILE back (the keys are ignored)", nullptr,
      &Options::replay, nullptr, nullptr, nullptr},
+    {"--scores", nullptr, "print the table of the best games and exit", &Options::scores, nullptr,
+     nullptr, nullptr, nullptr},
+    {"--watch", "N", "play entry N of the score table back (as --replay)", nullptr,
+     &Options::watch, nullptr, nullptr, nullptr},
+    {"--warp", "1..7", "practice: a new game starts at that stage (never in the table)", nullptr,
+     &Options::warp, nullptr, nullptr, nullptr},
     {"--print-settings", nullptr, "print the settings in force, as a settings file, and exit",
      &Options::printSettings, nullptr, nullptr, nullptr, nullptr},
     {"--help", nullptr, "show this help and exit", &Options::help, nullptr, nullptr, nullptr,
@@ -138,6 +151,15 @@ Options ParseOptions(int argc, char** argv) {
   if (!options.record.empty() && !options.replay.empty()) {
     BadOption("--record and --replay cannot be used together");
   }
+  if (!options.watch.empty() && !options.replay.empty()) {
+    BadOption("--watch and --replay cannot be used together");
+  }
+  if (!options.warp.empty() && options.warp.find_first_not_of("1234567") == std::string::npos &&
+      options.warp.size() == 1) {
+    bellfire::SetPracticeStage(options.warp[0] - '0');
+  } else if (!options.warp.empty()) {
+    BadOption("--warp " + options.warp + ": a stage 1..7");
+  }
   return options;
 }
 
@@ -202,18 +224,52 @@ int RunGame(int argc, char** argv) {
     std::fputs(host::sdl::SettingsFileText(settings).c_str(), stdout);
     return 0;
   }
-  host::replay::Recording recording;
-  if (!options.replay.empty()) {
+  const std::string scoreFolder = host::scores::DataFolder();
+  if (options.scores) {
+    host::scores::Table table;
+    host::scores::Messages messages;
+    host::scores::ReadTable(scoreFolder, table, messages);
+    for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
+    std::fputs(bellfire::ScoreTableText(table, scoreFolder).c_str(), stdout);
+    return 0;
+  }
+  // --watch N: the recording of entry N, replayed as --replay replays; one that does not replay
+  // is marked so in the table.
+  std::string watchedRecording;
+  std::string replayPath = options.replay;
+  if (!options.watch.empty()) {
+    host::scores::Messages messages;
     std::string error;
-    if (!host::replay::LoadRecording(options.replay, BELLFIRE_VERSION, recording, error)) {
+    const int place = options.watch.size() <= 2 ? std::atoi(options.watch.c_str()) : 0;
+    const bool found = bellfire::WatchedEntry(scoreFolder, place, replayPath, watchedRecording,
+                                              messages, error);
+    for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
+    if (!found) {
       std::fprintf(stderr, "bellfire: %s\n", error.c_str());
       return 2;
     }
-    if (recording.start.screen != "Form1" || !recording.start.sets.empty()) {
+  }
+  const auto markUnplayable = [&watchedRecording, &scoreFolder]() {
+    if (watchedRecording.empty()) return;
+    host::scores::Messages messages;
+    host::scores::MarkUnplayable(scoreFolder, watchedRecording, messages);
+    for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
+  };
+  host::replay::Recording recording;
+  if (!replayPath.empty()) {
+    std::string error;
+    if (!host::replay::LoadRecording(replayPath, BELLFIRE_VERSION, recording, error)) {
+      std::fprintf(stderr, "bellfire: %s\n", error.c_str());
+      markUnplayable();
+      return 2;
+    }
+    bellfire::GameState probe;
+    if (recording.start.screen != "Form1" ||
+        !bellfire::ApplyStart(recording.start, probe, error)) {
       std::fprintf(stderr,
                    "bellfire: %s starts at %s with values set by the simulator: replay it with "
                    "bellfire-sim --replay\n",
-                   options.replay.c_str(), recording.start.screen.c_str());
+                   replayPath.c_str(), recording.start.screen.c_str());
       return 2;
     }
   }
@@ -230,24 +286,47 @@ int RunGame(int argc, char** argv) {
   host::Install(backend.get());
   bellfire::GameState game;
   bool finishFailed = false;
+  bool recordingFailed = false;
+  if (!replayPath.empty()) bellfire::ApplyStart(recording.start, game, error);
   {
     bellfire::Screens screens(game);
     auto summary = [&screens](std::string& out) {
       bellfire::SummariseState(screens.Game(), screens.Current(), out);
     };
-    if (!options.record.empty() &&
-        !host::replay::StartRecording(options.record, BELLFIRE_VERSION, {}, summary, error)) {
+    host::replay::Start start;
+    start.practice = bellfire::PracticeStage();
+    const auto lost = [&recordingFailed](const std::string& message) {
+      std::fprintf(stderr, "bellfire: %s\n", message.c_str());
+      recordingFailed = true;
+    };
+    if (!options.record.empty() && !host::replay::StartRecording(options.record, BELLFIRE_VERSION,
+                                                                  start, summary, error, lost)) {
       std::fprintf(stderr, "bellfire: %s\n", error.c_str());
       return 2;
+    }
+    // Every game is kept in memory from its title on; one that ranks enters the score table
+    // with its recording. Not while a recording is watched.
+    bellfire::GameEnds ends(screens, [&settings, &scoreFolder](bellfire::GameEnd& end) {
+      host::scores::Messages messages;
+      bellfire::KeepGame(scoreFolder, end, settings.cleanDrawing, messages);
+      for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
+    });
+    if (replayPath.empty()) {
+      host::replay::StartKeepingGames(BELLFIRE_VERSION, summary, [&game](host::replay::Start& s) {
+        bellfire::TitleStartOf(game, s);
+      });
+      host::replay::SetPumpWatcher([&ends]() { ends.Pump(); });
     }
     bool running = true;  // the screens still run (a replay's last check comes after them)
     if (!options.replay.empty()) {
       host::replay::ReplayHandlers handlers;
       // The game went differently from the recording: it stops there, says so in a box, and the
       // program ends (exit status 1) once the box is closed.
-      handlers.desync = [&finishFailed, &screens, &running](const std::string& report) {
+      handlers.desync = [&finishFailed, &screens, &running,
+                         &markUnplayable](const std::string& report) {
         std::fprintf(stderr, "bellfire: replay: %s\n", report.c_str());
         finishFailed = true;
+        markUnplayable();
         host::MsgBoxWarning(DesyncMessage(report), "Bellfire replay");
         if (bellfire::Screen* screen = screens.Current(); screen != nullptr && running) {
           screen->Command1_Click();
@@ -259,11 +338,21 @@ int RunGame(int argc, char** argv) {
       };
       host::replay::StartReplay(std::move(recording), summary, std::move(handlers));
     }
-    bellfire::RunProgram(screens, bellfire::ScreenId::Form1, nullptr);
+    bellfire::RunProgram(screens, bellfire::ScreenId::Form1,
+                         replayPath.empty() ? &ends : nullptr);
     running = false;
+    host::replay::SetPumpWatcher({});
+    host::replay::StopKeepingGames();
+    const bool recorded = host::replay::IsRecording();
     if (!host::replay::Finish(true, error)) {
       if (!finishFailed) std::fprintf(stderr, "bellfire: %s\n", error.c_str());
-      finishFailed = true;
+      if (recorded) {
+        recordingFailed = true;
+      } else {
+        finishFailed = true;
+      }
+    } else if (!error.empty()) {
+      std::fprintf(stderr, "bellfire: %s\n", error.c_str());  // a recording replaced a file
     }
   }
   host::Install(nullptr);
@@ -273,7 +362,8 @@ int RunGame(int argc, char** argv) {
   }
   // Ended by a quit signal (as the window's closing): the status a shell gives such an end.
   if (host::sdl::QuitSignal() != 0) return 128 + host::sdl::QuitSignal();
-  return finishFailed ? 1 : 0;
+  if (finishFailed) return 1;
+  return recordingFailed ? 2 : 0;
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ bool LoadReplay(Options& o, host::replay::Recording& recording) {
     }
     o.sets.push_back(a);
   }
+  o.draws = recording.start.draws;
+  o.warp = recording.start.practice;
   o.follow = true;
   // Frames are printed only when asked for (to look into a desync).
   o.print = o.dumpAll || !o.dumpFrames.empty();
@@ -51,6 +53,7 @@ bool StartRecording(const Options& options, host::replay::StateSummary summary) 
   host::replay::Start start;
   start.screen = ScreenName(options.screen);
   for (const auto& a : options.sets) start.sets.push_back(a.text);
+  start.practice = options.warp;
   std::string error;
   if (!host::replay::StartRecording(options.record, BELLFIRE_VERSION, start, std::move(summary),
                                     error)) {
