@@ -2,7 +2,6 @@
 // clock that keeps the game at the reference machine's speed.
 #pragma once
 
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -28,11 +27,6 @@ struct Settings {
   Bindings bindings = DefaultBindings();
   bool operator==(const Settings&) const = default;
 };
-
-// The call the clock sleeps with (clock_nanosleep; null restores it). For tests of a clock whose
-// sleep fails.
-using ClockSleep = int (*)(clockid_t, int, const timespec*, timespec*);
-void UseClockSleep(ClockSleep sleep);
 
 // Null (with a one-line reason in `error`) when no display can be opened.
 std::unique_ptr<host::Backend> CreateBackend(std::string& error, const Settings& settings = {});

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/sdl/message_box.h"
+#include "host/sdl/real_clock.h"
 #include "host/sdl/sdl_backend.h"
 #include "tests/sdl/sdl_events.h"
 
