@@ -67,9 +67,13 @@ int FinishRecordingOrReplay(int status, bool programEnded, const bool& reported,
                             const std::string& replayPath) {
   std::string message;
   const bool replaying = host::replay::IsReplaying();
+  const bool recording = host::replay::IsRecording();
   if (!host::replay::Finish(programEnded, message)) {
-    if (!reported) std::fprintf(stderr, "bellfire-sim: %s\n", message.c_str());
-    if (status == 0) status = 1;
+    if (!reported || recording) std::fprintf(stderr, "bellfire-sim: %s\n", message.c_str());
+    // A recording that cannot be written is the file's fault, as at the start.
+    if (status == 0) status = recording ? kBadArgumentStatus : 1;
+  } else if (!message.empty()) {
+    std::fprintf(stderr, "bellfire-sim: %s\n", message.c_str());  // it replaced a file
   } else if (replaying && status == 0) {
     std::printf("replay of %s: %ld frames, %ld summaries, all match\n", replayPath.c_str(),
                 host::replay::ReplayedPumps(), host::replay::CheckedSummaries());

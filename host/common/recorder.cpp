@@ -173,7 +173,7 @@ void StartKeepingGames(const std::string& version, StateSummary summary,
   s.keepingGames = true;
   s.version = version;
   s.titleStart = std::move(titleStart);
-  if (!s.summary) s.summary = std::move(summary);
+  if (s.mode == Mode::Off || !s.summary) s.summary = std::move(summary);
   s.game = Text{};
   s.line.reserve(4096);
   s.scratch.reserve(4096);
