@@ -151,8 +151,8 @@ Options ParseOptions(int argc, char** argv) {
   if (!options.record.empty() && !options.replay.empty()) {
     BadOption("--record and --replay cannot be used together");
   }
-  if (!options.watch.empty() && !options.replay.empty()) {
-    BadOption("--watch and --replay cannot be used together");
+  if (!options.watch.empty() && (!options.replay.empty() || !options.record.empty())) {
+    BadOption("--watch cannot be used with --replay or --record");
   }
   if (!options.warp.empty() && options.warp.find_first_not_of("1234567") == std::string::npos &&
       options.warp.size() == 1) {
@@ -318,7 +318,7 @@ int RunGame(int argc, char** argv) {
       host::replay::SetPumpWatcher([&ends]() { ends.Pump(); });
     }
     bool running = true;  // the screens still run (a replay's last check comes after them)
-    if (!options.replay.empty()) {
+    if (!replayPath.empty()) {
       host::replay::ReplayHandlers handlers;
       // The game went differently from the recording: it stops there, says so in a box, and the
       // program ends (exit status 1) once the box is closed.
