@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/name_entry.h"
 #include "host/score_table.h"
 
 namespace {
@@ -318,6 +319,33 @@ TEST_F(ScoreTable, ANameGivenLaterReachesItsEntryAndIsRemembered) {
   EXPECT_EQ(table.entries[0].name, "ABC");
   EXPECT_EQ(table.entries[0].status, "unplayable");
   EXPECT_EQ(table.entries[1].name, "XYZ");
+}
+
+// The arcade name entry: keys in, the name out.
+TEST(NameEntry, ThreeLettersTurnedWithTheArrowsAndTakenWithSpace) {
+  using K = host::NameEntry::Key;
+  const struct {
+    const char* last;
+    std::vector<K> keys;
+    const char* name;  // nullptr: not done yet
+  } cases[] = {
+      {"ABC", {K::Accept, K::Accept, K::Accept}, "ABC"},          // the last name, taken
+      {"ABC", {K::Up, K::Accept, K::Down, K::Accept, K::Accept}, "BAC"},
+      {"AAA", {K::Down, K::Right, K::Down, K::Down, K::Right, K::Accept}, ".9A"},  // wraps back
+      {"Z99", {K::Up, K::Right, K::Right, K::Up, K::Accept}, "09."},  // Z turns to 0, 9 to .
+      {"ABC", {K::Right, K::Right, K::Right, K::Left, K::Up, K::Accept}, nullptr},  // on letter 2
+      {"ABC", {K::Up, K::Up, K::Skip}, "ABC"},                    // skipped: the last name
+      {"no!", {K::Skip}, "AAA"},                                  // no last name
+      {"XYZ", {K::Accept, K::Accept, K::Accept, K::Up}, "XYZ"},   // done: nothing more changes
+  };
+  for (const auto& c : cases) {
+    host::NameEntry entry(c.last);
+    for (K key : c.keys) entry.Press(key);
+    EXPECT_EQ(entry.Done(), c.name != nullptr) << c.last;
+    if (c.name != nullptr) {
+      EXPECT_EQ(entry.Name(), c.name) << c.last;
+    }
+  }
 }
 
 }  // namespace
