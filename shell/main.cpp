@@ -165,13 +165,15 @@ Options ParseOptions(int argc, char** argv) {
 
 // The settings in force: the defaults, then the settings file, then the command line. Each
 // problem of the file is one warning; none of them stops the game.
-host::sdl::Settings SettingsInForce(const Options& options) {
+// `fromFile` (when given) gets the settings as the file alone has them.
+host::sdl::Settings SettingsInForce(const Options& options, host::sdl::Settings* fromFile = nullptr) {
   host::sdl::Settings settings;
   std::vector<std::string> warnings;
   host::sdl::LoadSettingsFile(host::sdl::SettingsFilePath(), settings, warnings);
   for (const std::string& warning : warnings) {
     std::fprintf(stderr, "bellfire: warning: %s\n", warning.c_str());
   }
+  if (fromFile != nullptr) *fromFile = settings;
   for (const Options::Setting& s : options.settings) {
     std::string why;
     host::sdl::SetSetting(settings, s.section, s.name, s.value, why);  // checked when parsed
@@ -219,7 +221,13 @@ int RunGame(int argc, char** argv) {
     std::printf("bellfire %s\n", BELLFIRE_VERSION);
     return 0;
   }
-  const host::sdl::Settings settings = SettingsInForce(options);
+  // The options screen saves to the settings file what the player changes on it.
+  host::sdl::SettingsStore store;
+  store.path = host::sdl::SettingsFilePath();
+  const host::sdl::Settings settings = SettingsInForce(options, &store.saved);
+  store.changed = [](const host::sdl::Settings& now) {
+    bellfire::engine::SetCleanDrawing(now.cleanDrawing);
+  };
   if (options.printSettings) {
     std::fputs(host::sdl::SettingsFileText(settings).c_str(), stdout);
     return 0;
@@ -278,7 +286,7 @@ int RunGame(int argc, char** argv) {
   bellfire::engine::SetCleanDrawing(settings.cleanDrawing);
   host::SetInstalledProgramFolder(host::RunningProgramFolder());
   std::string error;
-  std::unique_ptr<host::Backend> backend = host::sdl::CreateBackend(error, settings);
+  std::unique_ptr<host::Backend> backend = host::sdl::CreateBackend(error, settings, std::move(store));
   if (!backend) {
     std::fprintf(stderr, "bellfire: %s\n", error.c_str());
     return 1;

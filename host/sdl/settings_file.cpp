@@ -70,6 +70,9 @@ constexpr Entry kEntries[] = {
      "The window is listed in the task bar and Alt+Tab: true or false."},
     {"window", "pause-on-focus-loss", Kind::Bool, &Settings::pauseOnFocusLoss, nullptr,
      "Losing the focus pauses the game: true or false."},
+    {"window", "borderless", Kind::Bool, &Settings::borderless, nullptr,
+     "The window without the desktop's frame (title bar, borders), as the game always had it:\n"
+     "# true or false."},
     {"game", "clean-drawing", Kind::Bool, &Settings::cleanDrawing, nullptr,
      "Every picture drawn whole, never cut by another object's black box: true or false."},
     {"game", "language", Kind::Language, nullptr, nullptr,
@@ -312,9 +315,10 @@ void LoadSettingsFile(const std::string& path, Settings& settings,
 
 std::string SettingsFileText(const Settings& settings) {
   std::string out =
-      "# Bellfire's settings. The game reads this file at start and never writes it; options\n"
-      "# on the command line win over it. A setting left out keeps its default, a line that\n"
-      "# is wrong is named in a warning at start and changes nothing.\n";
+      "# Bellfire's settings. The game reads this file at start, and writes it when a setting\n"
+      "# is changed on its options screen (pause, then Options); options on the command line\n"
+      "# win over it. A setting left out keeps its default, a line that is wrong is named in a\n"
+      "# warning at start and changes nothing.\n";
   const char* section = "";
   for (const Entry& entry : kEntries) {
     if (std::strcmp(section, entry.section) != 0) {

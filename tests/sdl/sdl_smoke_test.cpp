@@ -83,7 +83,7 @@ class TestForm : public host::Form {
 SDL_Window* GameWindow() {
   for (Uint32 id = 1; id < 64; ++id) {
     SDL_Window* window = SDL_GetWindowFromID(id);
-    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS) != 0) {
+    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) != 0) {
       return window;
     }
   }
