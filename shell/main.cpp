@@ -1,4 +1,7 @@
 // Program start: the options and the settings file, the real window, then the title screen.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +33,7 @@ struct Options {
   std::string record;
   std::string replay;
   bool scores = false;
+  bool thenPlay = false;
   std::string watch;
   std::string warp;
   // Settings given on the command line, in their order: they win over the settings file.
@@ -81,6 +85,8 @@ constexpr OptionRow kOptions[] = {
      &Options::watch, nullptr, nullptr, nullptr},
     {"--warp", "1..7", "practice: a new game starts at that stage (never in the table)", nullptr,
      &Options::warp, nullptr, nullptr, nullptr},
+    {"--then-play", nullptr, "after --watch, the game again", &Options::thenPlay, nullptr,
+     nullptr, nullptr, nullptr},
     {"--print-settings", nullptr, "print the settings in force, as a settings file, and exit",
      &Options::printSettings, nullptr, nullptr, nullptr, nullptr},
     {"--help", nullptr, "show this help and exit", &Options::help, nullptr, nullptr, nullptr,
@@ -205,6 +211,34 @@ std::string DesyncMessage(const std::string& report) {
   return message;
 }
 
+// The program starts again in place of this one, with the same options but --watch, --record and
+// --then-play: to watch entry `watch` of the score table (and then the game again), or with
+// `watch` 0 the game after such a watch. Returns only when it cannot.
+void StartAgain(int argc, char** argv, int watchAfter) {
+  std::vector<std::string> words;
+  for (int k = 1; k < argc; ++k) {
+    const std::string word = argv[k];
+    if (word == "--watch" || word == "--record") {
+      ++k;
+    } else if (word.rfind("--watch=", 0) != 0 && word.rfind("--record=", 0) != 0 &&
+               word != "--then-play") {
+      words.push_back(word);
+    }
+  }
+  if (watchAfter > 0) {
+    words.push_back("--watch");
+    words.push_back(std::to_string(watchAfter));
+    words.push_back("--then-play");
+  }
+  std::vector<char*> args;
+  args.push_back(argv[0]);
+  for (std::string& w : words) args.push_back(w.data());
+  args.push_back(nullptr);
+  std::fflush(nullptr);
+  ::execv("/proc/self/exe", args.data());
+  std::fprintf(stderr, "bellfire: cannot start again: %s\n", std::strerror(errno));
+}
+
 int RunGame(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   if (options.help) {
@@ -269,6 +303,7 @@ int RunGame(int argc, char** argv) {
     if (!host::replay::LoadRecording(replayPath, BELLFIRE_VERSION, recording, error)) {
       std::fprintf(stderr, "bellfire: %s\n", error.c_str());
       markUnplayable();
+      if (options.thenPlay) StartAgain(argc, argv, 0);
       return 2;
     }
     bellfire::GameState probe;
@@ -295,6 +330,7 @@ int RunGame(int argc, char** argv) {
   bellfire::GameState game;
   bool finishFailed = false;
   bool recordingFailed = false;
+  int watchAfter = 0;  // an entry chosen in the table: watched once the program has ended
   if (!replayPath.empty()) bellfire::ApplyStart(recording.start, game, error);
   {
     bellfire::Screens screens(game);
@@ -314,11 +350,40 @@ int RunGame(int argc, char** argv) {
     }
     // Every game is kept in memory from its title on; one that ranks enters the score table
     // with its recording. Not while a recording is watched.
-    bellfire::GameEnds ends(screens, [&settings, &scoreFolder](bellfire::GameEnd& end) {
+    // A game that entered the table is named at once, over the game (arcade style).
+    std::string lastEntry;
+    bellfire::GameEnds ends(screens, [&](bellfire::GameEnd& end) {
       host::scores::Messages messages;
-      bellfire::KeepGame(scoreFolder, end, settings.cleanDrawing, messages);
+      const int place =
+          bellfire::KeepGame(scoreFolder, end, settings.cleanDrawing, messages, &lastEntry);
       for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
+      if (place > 0) {
+        host::scores::Table table;
+        host::scores::ReadTable(scoreFolder, table, messages);
+        host::sdl::AskName(*backend, place, end.score, table.name);
+      }
+      // A practice start chosen in the table is for one game.
+      if (end.practice != 0 && options.warp.empty()) bellfire::SetPracticeStage(0);
     });
+    if (replayPath.empty()) {
+      host::sdl::ScoreActions actions;
+      actions.read = [&scoreFolder](host::scores::Table& table) {
+        host::scores::Messages messages;
+        host::scores::ReadTable(scoreFolder, table, messages);
+        for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
+      };
+      actions.watch = [&watchAfter](int place) { watchAfter = place; };
+      // A practice game's start is not in a recording that began before it.
+      if (options.record.empty()) {
+        actions.practice = [](int stage) { bellfire::SetPracticeStage(stage); };
+      }
+      actions.named = [&scoreFolder, &lastEntry](const std::string& name) {
+        host::scores::Messages messages;
+        host::scores::RenameEntry(scoreFolder, lastEntry, name, messages);
+        for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
+      };
+      host::sdl::UseScoreTable(*backend, std::move(actions));
+    }
     if (replayPath.empty()) {
       host::replay::StartKeepingGames(BELLFIRE_VERSION, summary, [&game](host::replay::Start& s) {
         bellfire::TitleStartOf(game, s);
@@ -364,6 +429,13 @@ int RunGame(int argc, char** argv) {
     }
   }
   host::Install(nullptr);
+  backend.reset();
+  // An entry of the table chosen to be watched: this program becomes its replay, and after it
+  // the game again, with the same options. So does the end of such a replay.
+  if ((watchAfter > 0 || options.thenPlay) && !bellfire::ProgramFailed() &&
+      host::sdl::QuitSignal() == 0) {
+    StartAgain(argc, argv, watchAfter);
+  }
   if (bellfire::ProgramFailed()) {
     std::fprintf(stderr, "bellfire: %s\n", bellfire::ProgramFailureMessage().c_str());
     return 1;
