@@ -198,15 +198,25 @@ std::string DesyncMessage(const std::string& report) {
     where.resize(colon);
   }
   std::string message = "The game went differently from the recording at " + where + ".";
-  if (const std::size_t colon = what.find(": "); colon != std::string::npos) {
-    what.replace(colon, 2, ":\n");
+  // The first ": " ends a line, and every "; ".
+  std::string lines;
+  bool colonSeen = false;
+  for (std::size_t i = 0; i < what.size(); i++) {
+    if (!colonSeen && what.compare(i, 2, ": ") == 0) {
+      colonSeen = true;
+      lines += ":\n";
+      i++;
+    } else if (what.compare(i, 2, "; ") == 0) {
+      lines += '\n';
+      i++;
+    } else {
+      lines += what[i];
+    }
   }
-  for (std::size_t at = what.find("; "); at != std::string::npos; at = what.find("; ", at)) {
-    what.replace(at, 2, "\n");
-  }
-  if (!what.empty()) {
-    if (what[0] >= 'a' && what[0] <= 'z') what[0] = static_cast<char>(what[0] - 'a' + 'A');
-    message += "\n\n" + what;
+  if (!lines.empty()) {
+    if (lines[0] >= 'a' && lines[0] <= 'z') lines[0] = static_cast<char>(lines[0] - 'a' + 'A');
+    message += "\n\n";
+    message += lines;
   }
   return message;
 }
@@ -240,6 +250,7 @@ void StartAgain(int argc, char** argv, int watchAfter) {
 }
 
 int RunGame(int argc, char** argv) {
+  host::sdl::IgnoreBrokenPipes();
   const Options options = ParseOptions(argc, argv);
   if (options.help) {
     std::printf("Bellfire, a vertically scrolling shoot-'em-up.\n"
@@ -408,6 +419,11 @@ int RunGame(int argc, char** argv) {
       // A recording that stops short of the program's end: the replay quits there.
       handlers.stopped = [&screens]() {
         if (bellfire::Screen* screen = screens.Current()) screen->Command1_Click();
+      };
+      // Over where the screen takes no quit (the speed measurement, a stage's set-up or fly-in).
+      handlers.endProgram = [](int status) {
+        std::fflush(nullptr);
+        std::_Exit(status);
       };
       host::replay::StartReplay(std::move(recording), summary, std::move(handlers));
     }

@@ -21,6 +21,7 @@
 
 #include "host/checksum.h"
 #include "host/common/replay_session.h"
+#include "host/read_file.h"
 #include "host/replay.h"
 #include "host/write_file.h"
 
@@ -115,12 +116,7 @@ void FinishAtExit() {
 
 // Whether `path` can be written: a regular file or none, in a folder that exists and takes files.
 bool Writable(const std::string& path, std::string& error) {
-  struct stat info;
-  if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
-      !(S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))) {
-    error = path + ": cannot be written: not a regular file";
-    return false;
-  }
+  if (!host::CheckOutputPath(path, error)) return false;
   const std::size_t slash = path.rfind('/');
   const std::string folder =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));

@@ -78,6 +78,11 @@ void MciReplied(char* reply, unsigned int replyLength) {
   if (Writing(s)) RecordReply(s, ordinal, reply, replyLength);
 }
 
+void ClockCharged() {
+  Session& s = TheSession();
+  if (s.mode == Mode::Replaying) ReplayClock(s);
+}
+
 bool KeyEvent(bool down, int keycode) {
   Session& s = TheSession();
   if (s.mode == Mode::Replaying) return false;

@@ -58,6 +58,13 @@ struct Session {
   bool desynced = false;
   bool complete = false;
   bool quitByPlayer = false;  // the quit button or the window closed during a replay
+  // A recording stopped inside a frame: what differed the first time the game's state was
+  // compared with its last state in that frame (reported if the game goes past the frame).
+  std::string endReport;
+  // The frame in which the game last asked the music service with nothing more of that frame in
+  // the recording, and how many times it did so there.
+  long pastRecordsFrame = -1;
+  long repliesPastRecords = 0;
   long checked = 0;
   long pumps = 0;
 };
@@ -99,6 +106,7 @@ void ReplayReply(Session& s, long ordinal, char* reply, unsigned int replyLength
 void ReplayPump(Session& s, Form* shown);
 // An event the replay hands the game is written down where games are kept (replay_session.cpp).
 void ReplayedEvent(Session& s, const Record& r);
+void ReplayClock(Session& s);
 bool FinishReplay(Session& s, bool programEnded, std::string& message);
 
 }  // namespace host::replay

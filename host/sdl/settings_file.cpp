@@ -3,11 +3,14 @@
 #include <ini.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "host/read_file.h"
 
 namespace host::sdl {
 
@@ -138,11 +141,8 @@ struct Reader {
 
   void Warn(std::string what) {
     if (++warned > kMaxWarnings) return;
-    // A damaged file's control characters do not reach the terminal.
-    for (char& c : what) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    warnings->push_back(*file + ":" + std::to_string(line) + ": " + what);
+    // A damaged file's control characters and broken bytes do not reach the terminal.
+    warnings->push_back(*file + ":" + std::to_string(line) + ": " + ShownText(what));
   }
 };
 
@@ -284,15 +284,23 @@ std::string SettingsFilePath() {
 void LoadSettingsFile(const std::string& path, Settings& settings,
                       std::vector<std::string>& warnings) {
   if (path.empty()) return;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    if (errno != ENOENT) warnings.push_back(path + ": cannot be read: " + std::strerror(errno));
+  // Opened without waiting on what is there: a named pipe or a terminal in place of the file
+  // (a link to /dev/stdin) would hold the game up before its window, with no word.
+  ReadResult why = ReadResult::Read;
+  std::string kind;
+  const int file = OpenRegularFile(path.c_str(), why, &kind);
+  if (file < 0) {
+    if (why == ReadResult::NotAFile) {
+      warnings.push_back(path + ": is " + kind + ", not a settings file");
+    } else if (errno != ENOENT) {
+      warnings.push_back(path + ": cannot be read: " + std::strerror(errno));
+    }
     return;
   }
-  struct stat info;
-  if (fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
-    std::fclose(f);
-    warnings.push_back(path + ": is a folder, not a settings file");
+  std::FILE* f = ::fdopen(file, "rb");
+  if (f == nullptr) {
+    ::close(file);
+    warnings.push_back(path + ": cannot be read: " + std::strerror(errno));
     return;
   }
   std::string text(kMaxFileBytes + 1, '\0');

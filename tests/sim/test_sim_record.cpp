@@ -73,7 +73,7 @@ TEST(SimRecord, AFileThatCannotBeWrittenIsRefusedAtTheStart) {
     const SimResult run = RunSim({"--seed", "1", "--frames", "10", "--record", file});
     EXPECT_EQ(run.status, 2) << file;
     EXPECT_EQ(Lines(run.errors), 1) << run.errors;
-    EXPECT_NE(run.errors.find(file + ": cannot be written"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(file + ": "), std::string::npos) << run.errors;
   }
 }
 
