@@ -1,5 +1,7 @@
 #include "engine/clean_drawing.h"
 
+#include <algorithm>
+
 namespace bellfire::engine {
 
 namespace {
@@ -29,18 +31,41 @@ void FramePictures::TakeBack(const host::Picture& picture, int left, int top) {
   }
 }
 
+void FramePictures::Blank(host::Picture& playfield) {
+  const host::Colour black = host::QBColor(0);
+  if (&playfield != paintedOn_ || playfield.Stamp() != stampAfter_) {
+    playfield.FillBox(0, 0, playfield.Width() - 1, playfield.Height() - 1, black);
+    return;
+  }
+  for (int i = 0; i < paintedCount_; i++) {
+    const Area& a = painted_[i];
+    playfield.FillBox(a.left, a.top, a.right, a.bottom, black);
+  }
+}
+
 void FramePictures::Show(host::Picture& playfield) {
-  playfield.FillBox(0, 0, playfield.Width() - 1, playfield.Height() - 1, host::QBColor(0));
+  Blank(playfield);
+  paintedCount_ = 0;
   for (int i = 0; i < count_; i++) {
     const Entry& e = entries_[i];
     if (!e.shown) continue;
+    Area area{e.x1, e.y1, e.x2, e.y2};
     if (e.picture != nullptr) {
       playfield.TransparentBlt(*e.picture, e.x1, e.y1);
+      // The far corner in 64 bits (a picture far off the playfield must not overflow), kept
+      // within the playfield.
+      const long long right = static_cast<long long>(e.x1) + e.picture->Width() - 1;
+      const long long bottom = static_cast<long long>(e.y1) + e.picture->Height() - 1;
+      area.right = static_cast<int>(std::min<long long>(right, playfield.Width()));
+      area.bottom = static_cast<int>(std::min<long long>(bottom, playfield.Height()));
     } else {
       playfield.FillBox(e.x1, e.y1, e.x2, e.y2, e.colour);
     }
+    painted_[paintedCount_++] = area;
   }
   count_ = 0;
+  paintedOn_ = &playfield;
+  stampAfter_ = playfield.Stamp();
 }
 
 }  // namespace bellfire::engine

@@ -12,6 +12,10 @@
 // black is the empty playfield; a picture that the frame takes off again on purpose (a missile or
 // bullet that hit, the game-over picture on a continue) is taken out of the table.
 //
+// Painting afresh blacks out only what the frame before painted (its pictures' boxes), as long as
+// nothing else has drawn on the playfield since; otherwise the whole playfield. The pixels are
+// the same either way.
+//
 // Nothing the game decides looks at the playfield's pixels, so the game itself runs exactly as it
 // does with the original look.
 #pragma once
@@ -48,8 +52,19 @@ class FramePictures {
     host::Colour colour;
     bool shown;
   };
+  // A box of the playfield, both corners included.
+  struct Area {
+    int left, top, right, bottom;
+  };
+  // Blacks out what the last Show painted on `playfield`, or all of it when that is not known.
+  void Blank(host::Picture& playfield);
   Entry entries_[kCapacity] = {};
   int count_ = 0;
+  // What the last Show painted, on which picture, and the picture's stamp just after.
+  Area painted_[kCapacity] = {};
+  int paintedCount_ = 0;
+  const host::Picture* paintedOn_ = nullptr;
+  std::uint64_t stampAfter_ = 0;
 };
 
 }  // namespace bellfire::engine

@@ -98,7 +98,14 @@ class Picture {
   int width_ = 0;
   int height_ = 0;
   std::vector<Colour> pixels_;
-  std::vector<std::uint8_t> object_;  // 1 where a pixel is the object's; empty: all of it
+  std::vector<std::uint8_t> object_;  // 0xFF where a pixel is the object's; empty: all of it
+  // Of each row, the columns from the object's first pixel to just after its last (first == end:
+  // none), and whether every pixel between is the object's; empty with object_.
+  struct ObjectSpan {
+    int first, end;
+    bool solid;
+  };
+  std::vector<ObjectSpan> spans_;
   mutable std::uint64_t stamp_ = 0;
   mutable bool drawn_ = false;  // drawn into since the stamp was last taken
 };
@@ -134,8 +141,9 @@ void SetPictureFolderStandIn(const std::string& folder);
 
 // Files are looked for in `folder` alone.
 void SetProgramFolder(const std::string& folder);
-// Files are looked for next to the program in `folder` first, then in "../share/bellfire" relative
-// to it, where an installed game keeps them. Never anywhere else.
+// Files are looked for in "../share/bellfire" relative to `folder`, where an installed game keeps
+// them, when that folder exists; otherwise (a program in its build tree) next to the program in
+// `folder`. Never in both, and never anywhere else.
 void SetInstalledProgramFolder(const std::string& folder);
 // The first folder files are looked for in.
 const std::string& ProgramFolder();

@@ -17,6 +17,7 @@ std::int64_t g_referenceNanos = 0;
 
 void Charge(std::int64_t nanos) {
   g_referenceNanos += nanos;
+  replay::ClockCharged();
   g_backend->ClockAdvanced(g_referenceNanos);
 }
 
@@ -42,8 +43,7 @@ void BusyCount(long counts) {
 
 std::uint32_t TimeOfDaySeed() {
   std::uint32_t seed = 0;
-  if (replay::ReplayedSeed(seed)) return seed;
-  seed = g_backend->TimeOfDaySeed();
+  if (!replay::ReplayedSeed(seed)) seed = g_backend->TimeOfDaySeed();
   replay::SeedTaken(seed);
   return seed;
 }

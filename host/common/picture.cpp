@@ -101,6 +101,84 @@ void CopyRows(Colour* target, std::size_t targetStep, const Colour* source,
   }
 }
 
+// `rows` rows of `count` pixels of `source` copied onto `target` where `object` (one byte a
+// pixel, beside the source's pixels) is not zero; the rest of `target` stays as it was.
+void BlendRowsNarrow(Colour* target, std::size_t targetStep, const Colour* source,
+                     const std::uint8_t* object, std::size_t sourceStep, std::size_t count,
+                     std::size_t rows) {
+  for (std::size_t row = 0; row < rows;
+       ++row, target += targetStep, source += sourceStep, object += sourceStep) {
+    for (std::size_t k = 0; k < count; ++k) {
+      if (object[k] != 0) target[k] = source[k];
+    }
+  }
+}
+
+#ifdef BELLFIRE_WIDE_ROWS
+// Eight pixels at `at`: the object's bytes (0 or 0xFF) widened to whole pixels choose between
+// source and target.
+__attribute__((target("avx2"))) inline void BlendEight(Colour* target, const Colour* source,
+                                                        const std::uint8_t* object) {
+  const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(object));
+  const __m256i mask = _mm256_cvtepi8_epi32(bytes);
+  if (_mm256_testz_si256(mask, mask)) return;  // nothing of the object here
+  unsigned char* to = reinterpret_cast<unsigned char*>(target);
+  const __m256i under = Get(to);
+  const __m256i over = Get(reinterpret_cast<const unsigned char*>(source));
+  Put(to, _mm256_blendv_epi8(under, over, mask));
+}
+
+// Eight pixels a step; a row's last step ends with the row, over pixels the step before it did
+// (doing them again gives them the same value).
+__attribute__((target("avx2"))) void BlendRowsWide(Colour* target, std::size_t targetStep,
+                                                    const Colour* source,
+                                                    const std::uint8_t* object,
+                                                    std::size_t sourceStep, std::size_t count,
+                                                    std::size_t rows) {
+  constexpr std::size_t kStep = 8;
+  for (std::size_t row = 0; row < rows;
+       ++row, target += targetStep, source += sourceStep, object += sourceStep) {
+    std::size_t at = 0;
+    for (; at + kStep <= count; at += kStep) BlendEight(target + at, source + at, object + at);
+    if (at < count) {
+      const std::size_t last = count - kStep;
+      BlendEight(target + last, source + last, object + last);
+    }
+  }
+}
+#endif
+
+// Narrow rows (fewer than eight pixels of the object) done eight pixels at a time all the same,
+// as a window of the copy's columns that holds them: `target`, `source` and `object` point at the
+// window's first column, which the caller has placed so that all eight lie inside the copy. The
+// pixels of the window outside the object's columns are background, and stay as they were.
+bool BlendWindows(Colour* target, std::size_t targetStep, const Colour* source,
+                  const std::uint8_t* object, std::size_t sourceStep, std::size_t rows) {
+#ifdef BELLFIRE_WIDE_ROWS
+  if (g_wideStores) {
+    for (std::size_t row = 0; row < rows;
+         ++row, target += targetStep, source += sourceStep, object += sourceStep) {
+      BlendEight(target, source, object);
+    }
+    return true;
+  }
+#endif
+  (void)target, (void)targetStep, (void)source, (void)object, (void)sourceStep, (void)rows;
+  return false;
+}
+
+void BlendRows(Colour* target, std::size_t targetStep, const Colour* source,
+               const std::uint8_t* object, std::size_t sourceStep, std::size_t count,
+               std::size_t rows) {
+#ifdef BELLFIRE_WIDE_ROWS
+  if (g_wideStores && count >= 8) {
+    BlendRowsWide(target, targetStep, source, object, sourceStep, count, rows);
+    return;
+  }
+#endif
+  BlendRowsNarrow(target, targetStep, source, object, sourceStep, count, rows);
+}
+
 }  // namespace
 
 void ObserveDrawing(DrawingObserver* observer) { g_drawingObserver = observer; }
@@ -126,6 +204,7 @@ void Picture::Resize(int width, int height, Colour fill) {
   // it was.
   pixels_.assign(static_cast<std::size_t>(w) * h, fill);
   object_.clear();
+  spans_.clear();
   width_ = w;
   height_ = h;
   stamp_ = NextStamp();
@@ -176,14 +255,52 @@ void Picture::TransparentBlt(const Picture& source, int x, int y) {
   const auto [left, top, right, bottom] = CopySpan(source, x, y);
   if (left >= right || top >= bottom) return;
   drawn_ = true;
-  for (long long row = top; row < bottom; ++row) {
-    const std::size_t from = static_cast<std::size_t>(row - y) * source.width_ + (left - x);
-    const Colour* pixel = source.pixels_.data() + from;
-    const std::uint8_t* object = source.object_.data() + from;
-    Colour* to = RawRow(static_cast<int>(row)) + left;
-    for (long long k = 0; k < right - left; ++k) {
-      if (object[k] != 0) to[k] = pixel[k];
+  // Row by row, only the columns between the object's first and last pixel: copied as they are
+  // where the object fills them, chosen pixel by pixel where it does not. Rows after one another
+  // with the same columns go in one call.
+  const long long firstColumn = left - x;
+  const long long endColumn = right - x;
+  const std::size_t sourceWidth = static_cast<std::size_t>(source.width_);
+  const std::size_t targetWidth = static_cast<std::size_t>(width_);
+  for (long long row = top; row < bottom;) {
+    const long long sourceRow = row - y;
+    const ObjectSpan& span = source.spans_[static_cast<std::size_t>(sourceRow)];
+    long long rows = 1;
+    while (row + rows < bottom) {
+      const ObjectSpan& next = source.spans_[static_cast<std::size_t>(sourceRow + rows)];
+      if (next.first != span.first || next.end != span.end || next.solid != span.solid) break;
+      ++rows;
     }
+    const long long first = std::max<long long>(span.first, firstColumn);
+    const long long end = std::min<long long>(span.end, endColumn);
+    if (first < end) {
+      const std::size_t from = static_cast<std::size_t>(sourceRow) * sourceWidth +
+                               static_cast<std::size_t>(first);
+      Colour* to = RawRow(static_cast<int>(row)) + (x + first);
+      const std::size_t count = static_cast<std::size_t>(end - first);
+      constexpr long long kWindow = 8;
+      const long long window =
+          std::max(firstColumn, std::min(first, endColumn - kWindow));  // the window's column
+      if (count < kWindow && endColumn - firstColumn >= kWindow &&
+          BlendWindows(to - (first - window), targetWidth,
+                       source.pixels_.data() + (from - (first - window)),
+                       source.object_.data() + (from - (first - window)), sourceWidth,
+                       static_cast<std::size_t>(rows))) {
+        // done
+      } else if (span.solid) {
+        CopyRows(to, targetWidth, source.pixels_.data() + from, sourceWidth,
+                 count * sizeof(Colour), static_cast<std::size_t>(rows));
+      } else {
+        BlendRows(to, targetWidth, source.pixels_.data() + from, source.object_.data() + from,
+                  sourceWidth, count, static_cast<std::size_t>(rows));
+      }
+    }
+    row += rows;
+  }
+  if (g_drawingObserver != nullptr) {
+    g_drawingObserver->Copied(*this, static_cast<int>(left), static_cast<int>(top),
+                              static_cast<int>(right - left), static_cast<int>(bottom - top),
+                              source, static_cast<int>(left - x), static_cast<int>(top - y));
   }
 }
 
@@ -224,8 +341,19 @@ void Picture::FindBackground() {
       }
     }
   }
-  for (std::uint8_t& m : object_) {
-    if (m == kDark) m = kObject;
+  // The object's pixels as 0xFF, so that a copy can widen them into masks of whole pixels.
+  for (std::uint8_t& m : object_) m = m == kBackground ? 0 : 0xFF;
+  spans_.assign(static_cast<std::size_t>(h), ObjectSpan{0, 0, true});
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = object_.data() + static_cast<std::size_t>(y) * w;
+    int first = 0;
+    while (first < w && row[first] == 0) ++first;
+    int end = w;
+    while (end > first && row[end - 1] == 0) --end;
+    ObjectSpan& span = spans_[static_cast<std::size_t>(y)];
+    span.first = first;
+    span.end = end;
+    span.solid = std::find(row + first, row + end, 0) == row + end;
   }
 }
 

@@ -2,12 +2,13 @@
 // clock that keeps the game at the reference machine's speed.
 #pragma once
 
-#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "host/backend.h"
 #include "host/sdl/bindings.h"
+#include "host/sdl/score_actions.h"
 #include "host/sdl/picture_fit.h"  // Scale
 
 namespace host::sdl {
@@ -21,6 +22,7 @@ struct Settings {
   Scale scale = Scale::Integer;
   bool pauseOnFocusLoss = true;   // losing the focus pauses; a key resumes after it returns
   bool taskbar = true;            // listed in the task bar and Alt+Tab (false: the unlisted window)
+  bool borderless = false;        // the window without the desktop's frame, as it always was
   int musicVolume = 100;          // 0..100
   int effectsVolume = 100;        // 0..100
   Language language = Language::Japanese;
@@ -29,12 +31,23 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
-// The call the clock sleeps with (clock_nanosleep; null restores it). For tests of a clock whose
-// sleep fails.
-using ClockSleep = int (*)(clockid_t, int, const timespec*, timespec*);
-void UseClockSleep(ClockSleep sleep);
+// Where the options screen saves what the player changes: the settings file, and the settings as
+// the file has them (the command line's options win for the run and are not written).
+struct SettingsStore {
+  std::string path;  // "": nothing is saved
+  Settings saved;
+  // Told of every change of the settings in force (the program start hands clean drawing on).
+  std::function<void(const Settings&)> changed;
+};
+
+// The score table in the overlay: H on the title and "Scores" in the pause menu show it. Without
+// this call there is neither.
+void UseScoreTable(host::Backend& backend, ScoreActions actions);
+// The name entry for a new entry of the table, now, over the game, until the name is chosen.
+void AskName(host::Backend& backend, int place, long score, const std::string& lastName);
 
 // Null (with a one-line reason in `error`) when no display can be opened.
-std::unique_ptr<host::Backend> CreateBackend(std::string& error, const Settings& settings = {});
+std::unique_ptr<host::Backend> CreateBackend(std::string& error, const Settings& settings = {},
+                                             SettingsStore store = {});
 
 }  // namespace host::sdl

@@ -4,11 +4,13 @@
 // frame's commands and effects and clearing them after each frame), with WaitSetting 0, every
 // effect heard once, and a steady hand on the keys: fire all the time, sweep left and right, now
 // and then up and down, never out of ships. After its warm-up frames the next frames are timed;
-// every run of a scenario plays the very same frames (the same seed).
+// every run of a scenario plays the very same frames (the same seed). Each scenario is run again
+// with clean drawing (its name with "-clean"): the same frames, painted afresh.
 //
 // The floor is the drawing of those same frames at memory speed: every box filled and every
 // block copied in the timed frames, noted once, then done again with memset and memcpy on
-// pictures of the same sizes (row by row; a box as wide as its picture with one memset). The
+// pictures of the same sizes (row by row; a box as wide as its picture with one memset; a copy
+// that leaves the black around a sprite out is counted as a plain copy of its box). The
 // ratio is the median frame time over the median floor time, both measured in this process, runs
 // of the two taking turns.
 //
@@ -17,7 +19,8 @@
 // Usage: bench_sim [--runs N] [--frames N] [--folder DIR] [--no-floor] [SCENARIO...]
 // (--no-floor: the game's runs only, for a profiler)
 // Scenarios: 1 .. 6 (the waves of stages 1 to 6), boss1 .. boss6 (their boss fights), barrier
-// (stage 7 before the barrier breaks), final (the final boss). Default: all of them.
+// (stage 7 before the barrier breaks), final (the final boss), and each of them with "-clean"
+// (1-clean, boss3-clean, final-clean). Default: all of them.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "platform/game_state.h"
+#include "engine/clean_drawing.h"
 #include "engine/stage_screen.h"
 #include "host/headless/headless.h"
 #include "platform/input.h"
@@ -49,6 +53,7 @@ struct Scenario {
   void (*start)(StageScreen& s);
   void (*keep)(StageScreen& s);
   long warmUp;
+  bool clean = false;
 };
 
 void Nothing(StageScreen&) {}
@@ -83,14 +88,23 @@ std::vector<Scenario> AllScenarios() {
   }
   all.push_back({"barrier", 7, Nothing, BarrierStands, 300});
   all.push_back({"final", 7, BarrierGone, CoreHolds, 300});
+  const std::size_t plain = all.size();
+  for (std::size_t k = 0; k < plain; ++k) {
+    Scenario clean = all[k];
+    clean.name += "-clean";
+    clean.clean = true;
+    all.push_back(clean);
+  }
   return all;
 }
 
 std::string Title(const Scenario& s) {
-  if (s.name == "barrier") return "stage 7, barrier";
-  if (s.name == "final") return "stage 7, final boss";
-  if (s.name.rfind("boss", 0) == 0) return "stage " + s.name.substr(4) + ", boss fight";
-  return "stage " + s.name + ", waves";
+  const std::string name = s.clean ? s.name.substr(0, s.name.size() - 6) : s.name;
+  const std::string look = s.clean ? ", clean" : "";
+  if (name == "barrier") return "stage 7, barrier" + look;
+  if (name == "final") return "stage 7, final boss" + look;
+  if (name.rfind("boss", 0) == 0) return "stage " + name.substr(4) + ", boss fight" + look;
+  return "stage " + name + ", waves" + look;
 }
 
 // The boxes and blocks of the timed frames, and pictures of the same sizes to do them again on.
@@ -205,6 +219,7 @@ Run RunScenario(const Scenario& scenario, long frames, DrawingLog* log) {
   game.SoundSwitch = "ON";
   game.CalibrationDone = "ON";
   game.WaitSetting = 0;
+  bellfire::engine::SetCleanDrawing(scenario.clean);
   {
     bellfire::Screens screens(game);
     auto& stage =
@@ -212,6 +227,7 @@ Run RunScenario(const Scenario& scenario, long frames, DrawingLog* log) {
     if (!stage.SetUpScreen()) {
       std::fprintf(stderr, "bench_sim: %s\n", bellfire::ProgramFailureMessage().c_str());
       run.failed = true;
+      bellfire::engine::SetCleanDrawing(false);
       host::Install(nullptr);
       return run;
     }
@@ -246,6 +262,7 @@ Run RunScenario(const Scenario& scenario, long frames, DrawingLog* log) {
     host::ObserveDrawing(nullptr);
     if (log != nullptr) log->TakePictures();
   }
+  bellfire::engine::SetCleanDrawing(false);
   host::Install(nullptr);
   return run;
 }
@@ -290,11 +307,12 @@ int main(int argc, char** argv) {
     }
   }
   if (scenarios.empty()) {
-    std::fprintf(stderr, "bench_sim: no such scenario (1..6, boss1..boss6, barrier, final)\n");
+    std::fprintf(stderr, "bench_sim: no such scenario (1..6, boss1..boss6, barrier, final, "
+                 "each with -clean)\n");
     return 2;
   }
   std::printf("%d runs of %ld frames each; medians\n", runs, frames);
-  std::printf("%-22s %12s %12s %7s %12s\n", "scenario", "frames/s", "floor/s", "ratio",
+  std::printf("%-29s %12s %12s %7s %12s\n", "scenario", "frames/s", "floor/s", "ratio",
               "allocations");
   bool allocated = false;
   for (const Scenario& scenario : scenarios) {
@@ -323,11 +341,11 @@ int main(int argc, char** argv) {
     const double frameTime = Median(game);
     const double floorTime = withFloor ? Median(floor) : 0;
     if (withFloor) {
-      std::printf("%-22s %12.0f %12.0f %7.3f %12ld%s\n", Title(scenario).c_str(), 1 / frameTime,
+      std::printf("%-29s %12.0f %12.0f %7.3f %12ld%s\n", Title(scenario).c_str(), 1 / frameTime,
                   1 / floorTime, frameTime / floorTime, allocations,
                   played < frames ? "  (the stage ended early)" : "");
     } else {
-      std::printf("%-22s %12.0f %12s %7s %12ld%s\n", Title(scenario).c_str(), 1 / frameTime, "-",
+      std::printf("%-29s %12.0f %12s %7s %12ld%s\n", Title(scenario).c_str(), 1 / frameTime, "-",
                   "-", allocations, played < frames ? "  (the stage ended early)" : "");
     }
     std::fflush(stdout);

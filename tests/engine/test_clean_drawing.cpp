@@ -241,10 +241,10 @@ class CleanDrawing : public StageFixture {
     bool goneShows = false;
   };
 
-  Run Play(const Case& c, bool clean) {
-    // Both runs start from scratch: a new back end (its effect buffers are numbered afresh), a
-    // new game, and the generator as it was (the final stage draws at its set-up, before the
-    // stage seeds it).
+  // The screen loaded from scratch: a new back end (its effect buffers are numbered afresh), a
+  // new game, and the generator as it was (the final stage draws at its set-up, before the stage
+  // seeds it).
+  StageScreen& Restart(ScreenId screen, bool clean) {
     engine::SetCleanDrawing(clean);
     screens.reset();
     backend = host::headless::HeadlessBackend();
@@ -255,7 +255,11 @@ class CleanDrawing : public StageFixture {
     game.SoundSwitch = "ON";
     game.WaitSetting = 0;
     screens = std::make_unique<Screens>(game);
-    StageScreen& s = Load(c.screen);
+    return Load(screen);
+  }
+
+  Run Play(const Case& c, bool clean) {
+    StageScreen& s = Restart(c.screen, clean);
     Quiet();
     c.setUp(s, game);
     Run run;
@@ -342,6 +346,91 @@ TEST_F(CleanDrawing, EachFrameIsPaintedOnTheEmptyPlayfield) {
   EXPECT_EQ(s.Picture1.Image.At(5, 5), host::QBColor(0));
   EXPECT_EQ(s.Picture1.Image.At(100, 400), host::QBColor(12));
   EXPECT_TRUE(Shows(s.Picture2, 270, 390));
+}
+
+// A frame blacks out only what the frame before painted, unless something else drew on the
+// playfield since: each stage played with its enemies, bullets, bells, bosses and explosions
+// looks, frame after frame, exactly as when every frame is painted on a playfield blacked out
+// whole (which a dot drawn on it before each frame forces).
+TEST_F(CleanDrawing, PaintsEachFrameAsOnAPlayfieldBlackedOutWhole) {
+  struct Stage {
+    ScreenId screen;
+    int clock;  // where the stage starts (its boss near the end)
+  };
+  const Stage stages[] = {{ScreenId::Form2, 0},    {ScreenId::Form3, 2950}, {ScreenId::Form4, 0},
+                          {ScreenId::Form5, 2950}, {ScreenId::Form6, 0},    {ScreenId::Form7, 2950},
+                          {ScreenId::Form8, 0}};
+  constexpr int kFrames = 400;
+  for (const Stage& st : stages) {
+    SCOPED_TRACE(static_cast<int>(st.screen));
+    std::vector<std::uint64_t> looks[2];
+    for (int whole = 0; whole < 2; whole++) {
+      StageScreen& s = Restart(st.screen, true);
+      s.StageClock = st.clock;
+      for (int f = 0; f < kFrames; f++) {
+        s.Input.ActionKey = ActionSpace;
+        s.Input.MoveX = (f / 40) % 2 == 0 ? 1 : -1;
+        s.Input.MoveY = (f / 100) % 3 == 0 ? -1 : ((f / 100) % 3 == 1 ? 1 : 0);
+        if (game.Lives < 3) game.Lives = 5;
+        if (whole == 1) s.Picture1.Image.FillBox(0, 0, 0, 0, host::QBColor(7));
+        if (!Frame()) break;
+        looks[whole].push_back(s.Picture1.Image.Hash());
+      }
+    }
+    ASSERT_EQ(looks[0].size(), looks[1].size());
+    EXPECT_GT(looks[0].size(), 100u);
+    for (std::size_t f = 0; f < looks[0].size(); f++) {
+      ASSERT_EQ(looks[0][f], looks[1][f]) << "frame " << f + 1;
+    }
+  }
+}
+
+// The same, picture by picture: sprites at the edges and past them, a picture taken back, a
+// coloured box, frames with nothing, and a second playfield.
+TEST(FramePictures, BlacksOutWhatTheFrameBeforePaintedAndNothingMore) {
+  host::Picture sprite(12, 10, host::Rgb(90, 200, 30));
+  sprite.FillBox(0, 0, 11, 1, 0);
+  sprite.FillBox(0, 0, 2, 9, 0);
+  sprite.FindBackground();
+  struct Drawn {
+    char kind;  // 's' a sprite, 'b' a box, 't' the sprite before taken back
+    int x, y;
+  };
+  const std::vector<std::vector<Drawn>> frames = {
+      {{'s', 10, 10}, {'s', 594, 475}, {'s', -5, -4}, {'b', 100, 200}},
+      {{'s', 12, 10}, {'s', 598, 478}, {'s', -11, 30}},
+      {{'s', 14, 12}, {'t', 14, 12}, {'b', 590, 470}},
+      {},
+      {{'s', 600, 480}, {'s', -12, -10}, {'s', 2000000000, -2000000000}},
+      {{'s', 300, 240}},
+      {},
+  };
+  engine::FramePictures pictures;
+  engine::FramePictures whole;
+  host::Picture playfield(600, 480, host::QBColor(0));
+  host::Picture other(600, 480, host::QBColor(0));
+  host::Picture expected(600, 480);
+  for (int pass = 0; pass < 2; pass++) {
+    for (std::size_t f = 0; f < frames.size(); f++) {
+      SCOPED_TRACE(std::to_string(pass) + " frame " + std::to_string(f));
+      // The second pass takes turns between two playfields.
+      host::Picture& field = pass == 1 && f % 2 == 1 ? other : playfield;
+      for (engine::FramePictures* p : {&pictures, &whole}) {
+        for (const Drawn& d : frames[f]) {
+          if (d.kind == 'b') {
+            p->Box(d.x, d.y, d.x + 20, d.y + 8, host::QBColor(12));
+          } else {
+            p->Sprite(sprite, d.x, d.y);
+            if (d.kind == 't') p->TakeBack(sprite, d.x, d.y);
+          }
+        }
+      }
+      pictures.Show(field);
+      expected.FillBox(0, 0, 0, 0, host::QBColor(7));
+      whole.Show(expected);
+      ASSERT_EQ(field.Hash(), expected.Hash());
+    }
+  }
 }
 
 }  // namespace

@@ -69,14 +69,21 @@ class Page:
         """Waits for a JavaScript condition on the gathered frames (s.frames, s.ended)."""
         return self.browser.evaluate('bfWait((s) => %s)' % condition)
 
-    def key(self, key, code, vk):
-        """A key pressed and let go on the game's canvas, as the browser hands them on. (Keys
-        sent through the protocol's Input domain do not reach a headless page's listeners.)"""
+    def key(self, key, code, vk, until=None):
+        """A key pressed on the game's canvas, as the browser hands them on, and let go once the
+        condition `until` on the gathered frames holds (the game reads its keys as they are at
+        its frame: a key let go within the same frame is not seen). Returns what `until` gave.
+        (Keys sent through the protocol's Input domain do not reach a headless page's
+        listeners.)"""
+        seen = None
         for kind in ('keydown', 'keyup'):
             self.browser.evaluate(
                 'document.getElementById("canvas").dispatchEvent(new KeyboardEvent(%r, '
                 '{key: %r, code: %r, keyCode: %d, which: %d, bubbles: true}))'
                 % (kind, key, code, vk, vk))
+            if kind == 'keydown' and until is not None:
+                seen = self.wait(until)
+        return seen
 
     def close(self):
         self.browser.close()
@@ -98,13 +105,12 @@ def main():
         # The title's loop, once its speed measurement is done, pumps the keys.
         title = page.wait("s.frames.find((f) => f.form === 'Form1' && f.source === 'pump')")
         check('the title is shown', bool(title), failures)
-        page.key(' ', 'Space', 32)
+        page.key(' ', 'Space', 32, "s.frames.find((f) => f.form === 'Form2')")
         stage = page.wait("s.frames.filter((f) => f.form === 'Form2').length >= 60 && "
                           "s.frames.filter((f) => f.form === 'Form2').length")
         check('Space starts stage 1 and its frames go on (%s shown)' % stage, bool(stage),
               failures)
-        page.key('p', 'KeyP', 80)
-        paused = page.wait("s.frames.findIndex((f) => f.source === 'pause') + 1")
+        paused = page.key('p', 'KeyP', 80, "s.frames.findIndex((f) => f.source === 'pause') + 1")
         check('P pauses the game', bool(paused), failures)
         page.key('p', 'KeyP', 80)
         resumed = page.wait("s.frames.slice(%d).find((f) => f.source !== 'pause' && "
