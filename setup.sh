@@ -81,7 +81,8 @@ case "$mode" in
     tests/fuzz/run.sh 20
     # The browser page, in a headless chromium (its wasm libraries are built once, in build-web/).
     host/web/build.sh build-web
-    /usr/bin/python3 tests/web/page_test.py build-web/page tests/replays/title-stage1.txt
+    /usr/bin/python3 tests/web/page_test.py build-web/page tests/replays/title-stage1.txt \
+      build-web/native/bin/bellfire-sim
     ;;
   web)
     host/web/build.sh build-web

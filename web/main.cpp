@@ -44,6 +44,9 @@ void TellPage(const char* how, const std::string& detail) {
 }
 
 int RunPage() {
+  // A page's process inherits no umask, and Emscripten's own masks every permission: the files
+  // the game writes (its recording, its settings) would be left unreadable, even to the page.
+  umask(022);
   host::sdl::Settings settings;
   std::vector<std::string> warnings;
   host::sdl::LoadSettingsFile(kSettingsFile, settings, warnings);

@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
-"""The browser page in a real headless Chromium, served on the loopback: the title shows, Space
-starts stage 1 and its frames go on, P pauses and goes on, a recording made natively replays
-with every summary matching, and the console shows no error all along.
+"""The browser page in a real headless Chromium, served on the loopback: the title shows, and its
+picture is the simulator's pixel for pixel; Space starts stage 1 and its frames go on, P pauses
+and goes on; a game played in the page and quit from the pause menu replays in the simulator
+with every summary matching, and a recording made natively replays in the page the same way;
+the console shows no error all along.
 
-    tests/web/page_test.py PAGE_FOLDER RECORDING
+    tests/web/page_test.py PAGE_FOLDER RECORDING BELLFIRE_SIM
 
 Every wait is for the page's own events (a frame shown, the run's end), never for a time."""
+import base64
 import functools
 import http.server
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import threading
@@ -85,8 +89,53 @@ class Page:
                 seen = self.wait(until)
         return seen
 
+    def canvas(self):
+        """The canvas's pixels as they are now: (width, height, RGBA bytes)."""
+        shot = self.browser.evaluate(
+            '(() => { const c = document.getElementById("canvas");'
+            ' const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;'
+            ' let s = ""; for (let i = 0; i < d.length; i += 8192)'
+            ' s += String.fromCharCode.apply(null, d.subarray(i, i + 8192));'
+            ' return {w: c.width, h: c.height, data: btoa(s)}; })()')
+        return shot['w'], shot['h'], base64.b64decode(shot['data'])
+
     def close(self):
         self.browser.close()
+
+
+def read_ppm(path):
+    """(width, height, RGB bytes) of a binary PPM as the simulator writes it."""
+    with open(path, 'rb') as f:
+        magic, size, depth, pixels = f.read().split(b'\n', 3)
+    assert magic == b'P6' and depth == b'255', path
+    width, height = map(int, size.split())
+    return width, height, pixels
+
+
+def picture_differences(canvas, picture, skip):
+    """Where in the canvas the picture lies, and its pixels that the canvas shows otherwise
+    (outside the rectangles of `skip`, which the form draws over the picture): (offset, count),
+    or (None, None) when it lies nowhere."""
+    cw, ch, rgba = canvas
+    pw, ph, rgb = picture
+    def differing(ox, oy, rows):
+        count = 0
+        for y in rows:
+            row = ((oy + y) * cw + ox) * 4
+            for x in range(pw):
+                if any(sx <= x < sx + sw and sy <= y < sy + sh for sx, sy, sw, sh in skip):
+                    continue
+                i = row + x * 4
+                j = (y * pw + x) * 3
+                if rgba[i:i + 3] != rgb[j:j + 3]:
+                    count += 1
+        return count
+    # The form lies centred, or near it: its place is found from a few rows, then checked whole.
+    for oy in range(ch - ph + 1):
+        for ox in range(cw - pw + 1):
+            if differing(ox, oy, (ph // 2, ph // 3)) == 0:
+                return (ox, oy), differing(ox, oy, range(ph))
+    return None, None
 
 
 def check(what, ok, failures):
@@ -97,7 +146,9 @@ def check(what, ok, failures):
 
 def main():
     page_folder, recording = sys.argv[1], os.path.abspath(sys.argv[2])
+    sim = os.path.abspath(sys.argv[3])
     server = Server(page_folder, os.path.dirname(recording))
+    work = tempfile.mkdtemp(prefix='bellfire-web-test-')
     failures = []
     try:
         # Play: the title, then stage 1 with Space, then a pause and its end with P.
@@ -105,6 +156,15 @@ def main():
         # The title's loop, once its speed measurement is done, pumps the keys.
         title = page.wait("s.frames.find((f) => f.form === 'Form1' && f.source === 'pump')")
         check('the title is shown', bool(title), failures)
+        # The title's picture, as the simulator draws it without a window, in the canvas pixel
+        # for pixel (but for the quit button, a control of the form that lies over it).
+        native = os.path.join(work, 'title.ppm')
+        subprocess.run([sim, '--frames', '2', '--snapshot', native], check=True,
+                       stdout=subprocess.DEVNULL)
+        place, differing = picture_differences(page.canvas(), read_ppm(native),
+                                               [(570, 0, 25, 41)])
+        check('the title in the page is the native title pixel for pixel (at %s, %s differ)'
+              % (place, differing), place is not None and differing == 0, failures)
         page.key(' ', 'Space', 32, "s.frames.find((f) => f.form === 'Form2')")
         stage = page.wait("s.frames.filter((f) => f.form === 'Form2').length >= 60 && "
                           "s.frames.filter((f) => f.form === 'Form2').length")
@@ -116,6 +176,31 @@ def main():
         resumed = page.wait("s.frames.slice(%d).find((f) => f.source !== 'pause' && "
                             "f.form === 'Form2')" % paused)
         check('P again goes on', bool(resumed), failures)
+        # A little play (firing, moving), then Quit from the pause menu (the last entry, one
+        # up from the first): the game played in the page, recorded in its memory, replays
+        # without a window with every summary matching.
+        shown = page.wait("s.frames.length")
+        page.key(' ', 'Space', 32, "s.frames.length >= %d" % (shown + 90))
+        page.key('ArrowLeft', 'ArrowLeft', 37, "s.frames.length >= %d" % (shown + 150))
+        page.key('ArrowRight', 'ArrowRight', 39, "s.frames.length >= %d" % (shown + 200))
+        page.key('p', 'KeyP', 80, "s.frames.slice(%d).find((f) => f.source === 'pause')"
+                 % shown)
+        page.key('ArrowUp', 'ArrowUp', 38)
+        page.key('Enter', 'Enter', 13)
+        ended = page.wait('s.ended')
+        check('Quit in the pause menu ends the game (%s)' % ended, ended['how'] == 'ended',
+              failures)
+        played = os.path.join(work, 'played.rec')
+        with open(played, 'wb') as f:
+            f.write(base64.b64decode(page.browser.evaluate(
+                'btoa(String.fromCharCode.apply(null, Module.FS.readFile(%r)))'
+                % ended['detail'])))
+        replay = subprocess.run([sim, '--replay', played], stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True)
+        check('the game played in the page replays natively with every summary matching (%s)'
+              % replay.stdout.strip()[-300:],
+              replay.returncode == 0 and 'all match' in replay.stdout and
+              ' 0 summaries' not in replay.stdout, failures)
         check('no error on the console (%s)' % '; '.join(page.errors)[:600], not page.errors,
               failures)
         page.close()
@@ -132,6 +217,7 @@ def main():
         page.close()
     finally:
         server.close()
+        shutil.rmtree(work)
     if failures:
         print('%d of the page checks failed' % len(failures))
         return 1
