@@ -46,6 +46,17 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+# The browser's word that the tab was hidden or shown again (%s: whether hidden). A headless
+# chromium's one tab never goes behind another, so the test says it as the browser would.
+VISIBILITY = """(() => {
+  const hidden = %s;
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+  Object.defineProperty(document, 'visibilityState', { configurable: true,
+                                                       get: () => hidden ? 'hidden' : 'visible' });
+  document.dispatchEvent(new Event('visibilitychange'));
+})()"""
+
+
 class Page:
     """One browser with the page loaded; console errors and exceptions are kept."""
 
@@ -133,7 +144,8 @@ def picture_differences(canvas, picture, skip):
     # The form lies centred, or near it: its place is found from a few rows, then checked whole.
     for oy in range(ch - ph + 1):
         for ox in range(cw - pw + 1):
-            if differing(ox, oy, (ph // 2, ph // 3)) == 0:
+            i, j = ((oy + ph // 2) * cw + ox + pw // 2) * 4, (ph // 2 * pw + pw // 2) * 3
+            if rgba[i:i + 3] == rgb[j:j + 3] and differing(ox, oy, (ph // 2, ph // 3)) == 0:
                 return (ox, oy), differing(ox, oy, range(ph))
     return None, None
 
@@ -176,6 +188,17 @@ def main():
         resumed = page.wait("s.frames.slice(%d).find((f) => f.source !== 'pause' && "
                             "f.form === 'Form2')" % paused)
         check('P again goes on', bool(resumed), failures)
+        # The tab hidden (put behind another): the game pauses, as for a window that lost the
+        # focus; shown again, a key goes on.
+        shown = page.wait("s.frames.length")
+        page.browser.evaluate(VISIBILITY % 'true')
+        hidden = page.wait("s.frames.slice(%d).findIndex((f) => f.source === 'pause') + 1" % shown)
+        check('a hidden tab pauses the game', bool(hidden), failures)
+        page.browser.evaluate(VISIBILITY % 'false')
+        page.key('ArrowLeft', 'ArrowLeft', 37)
+        back = page.wait("s.frames.slice(%d).find((f) => f.source !== 'pause' && "
+                         "f.form === 'Form2')" % (shown + hidden))
+        check('shown again, a key goes on', bool(back), failures)
         # A little play (firing, moving), then Quit from the pause menu (the last entry, one
         # up from the first): the game played in the page, recorded in its memory, replays
         # without a window with every summary matching.
