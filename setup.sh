@@ -80,9 +80,9 @@ case "$mode" in
     # Every fuzz target for 20 s: a new crash fails the run.
     tests/fuzz/run.sh 20
     # The browser page, in a headless chromium (its wasm libraries are built once, in build-web/).
-    host/web/build.sh build-web
+    BELLFIRE_WEB_NATIVE=build-release host/web/build.sh build-web
     /usr/bin/python3 tests/web/page_test.py build-web/page tests/replays/title-stage1.txt \
-      build-web/native/bin/bellfire-sim
+      build-release/bin/bellfire-sim
     ;;
   web)
     host/web/build.sh build-web

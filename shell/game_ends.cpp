@@ -56,8 +56,8 @@ class Values : public StateVisitor {
  private:
   void Add(const char* name, int i, const std::string& value) {
     std::string word = name;
-    if (i >= 0) word += "(" + std::to_string(i) + ")";
-    words.push_back(word + "=" + value);
+    if (i >= 0) word.append("(").append(std::to_string(i)).append(")");
+    words.push_back(word.append("=").append(value));
   }
 };
 

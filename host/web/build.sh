@@ -16,6 +16,10 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(mkdir -p "${1:-$top/build-web}" && cd "${1:-$top/build-web}" && pwd)
 jobs=${BELLFIRE_WEB_JOBS:-$(nproc 2>/dev/null || echo 2)}
 prefix=$out/prefix
+# The native build the page's files come from: its own, or an optimised build of the game that
+# is there anyway (BELLFIRE_WEB_NATIVE, as ./setup.sh test gives it), which then only adds the
+# music's renderer.
+native=$(mkdir -p "${BELLFIRE_WEB_NATIVE:-$out/native}" && cd "${BELLFIRE_WEB_NATIVE:-$out/native}" && pwd)
 
 # Emscripten's tools run on node; where node is not Debian's, they need to be shown Debian's
 # python and node modules.
@@ -113,15 +117,15 @@ build_libraries() {
 # --- The native part: the game's generated files, the music synthesiser, the simulator ------
 build_native() {
   say "building the game's files natively"
-  cmake -S "$top" -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DBELLFIRE_TESTS=OFF >/dev/null
-  cmake --build "$out/native" -j "$jobs" --target bellfire_assets bellfire-render-music \
+  cmake -S "$top" -B "$native" -DCMAKE_BUILD_TYPE=Release -DBELLFIRE_TESTS=OFF >/dev/null
+  cmake --build "$native" -j "$jobs" --target bellfire_assets bellfire-render-music \
     bellfire-sim >/dev/null
 }
 
 # --- The page's file system: the game's files, the fonts, the music ----------------------
 stage_files() {
   local files=$out/files
-  local bin=$out/native/bin
+  local bin=$native/bin
   mkdir -p "$files/game" "$files/music"
   # The game's own files, as the generator listed them.
   local name
@@ -129,7 +133,7 @@ stage_files() {
     [ -n "$name" ] || continue
     mkdir -p "$files/game/$(dirname "$name")"
     cmp -s "$bin/$name" "$files/game/$name" 2>/dev/null || cp "$bin/$name" "$files/game/$name"
-  done < "$out/native/assets/assets.stamp"
+  done < "$native/assets/assets.stamp"
   # Each MIDI piece as the desktop's synthesiser plays it, named by its file's checksum.
   local mid
   for mid in "$bin"/*.mid; do
@@ -141,7 +145,7 @@ for b in open(sys.argv[1], "rb").read():
 print("%016x" % h)' "$mid")
     if [ ! -f "$files/music/$sum.ogg" ]; then
       say "synthesising $(basename "$mid")"
-      "$out/native/bin/bellfire-render-music" "$mid" "$out/music.wav"
+      "$native/bin/bellfire-render-music" "$mid" "$out/music.wav"
       oggenc -Q -q 6 -o "$files/music/$sum.ogg.tmp" "$out/music.wav"
       mv "$files/music/$sum.ogg.tmp" "$files/music/$sum.ogg"
       rm -f "$out/music.wav"
@@ -170,7 +174,7 @@ build_page() {
   say "compiling the game for the page"
   emcmake cmake -S "$top" -B "$out/game" -DCMAKE_BUILD_TYPE=Release -DBELLFIRE_TESTS=OFF \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-    -DBELLFIRE_WEB_ASSETS="$out/native/assets" -DBELLFIRE_WEB_FILES="$out/files" \
+    -DBELLFIRE_WEB_ASSETS="$native/assets" -DBELLFIRE_WEB_FILES="$out/files" \
     >"$out/game.log" 2>&1 || { cat "$out/game.log" >&2; exit 1; }
   cmake --build "$out/game" -j "$jobs" --target bellfire >>"$out/game.log" 2>&1 ||
     { tail -n 40 "$out/game.log" >&2; exit 1; }
