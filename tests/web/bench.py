@@ -93,17 +93,20 @@ def main():
         if args.replay:
             page = Page(server.url + 'index.html?frames=1&reset-settings=1&replay=test/' +
                         os.path.basename(args.replay))
+            # A whole game takes its time (minutes): looked at every second, not waited for.
             taken = 0
             while True:
-                count = page.wait(
-                    "s.ended || s.frames.filter((f) => f.form === %r).length >= %d && "
-                    "s.frames.filter((f) => f.form === %r).length"
-                    % (args.screen, (taken + 1) * args.every, args.screen))
-                if not isinstance(count, int):
-                    print('the replay ended:', count)
+                run, ended = page.browser.evaluate(
+                    '(() => { const f = window.__bf.frames; let n = 0;'
+                    ' for (let i = f.length - 1; i >= 0 && f[i].form === %r; i--) n++;'
+                    ' return [n, window.__bf.ended]; })()' % args.screen)
+                if ended:
+                    print('the replay ended:', ended)
                     break
-                taken += 1
-                shot(page, os.path.join(args.shots, 'replay-%s-%05d.png' % (args.screen, count)))
+                if run >= (taken + 1) * args.every:
+                    taken = run // args.every
+                    shot(page, os.path.join(args.shots, 'replay-%s-%05d.png' % (args.screen, run)))
+                time.sleep(1)
             page.close()
             return 0
 
