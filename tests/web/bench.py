@@ -3,10 +3,11 @@
 transfers, how soon its first frame shows, how many frames a second stage 1 shows, and how much
 processor chromium takes for it; with --shots, screenshots of the title (Japanese and English)
 and of stage 1; with --replay, screenshots of a recording played back in the page, every
---every frames of a screen (--screen, Form8 by default), to find the final boss in a whole game.
+--every frames of a screen (--screen, Form8 by default) from its --from'th on, to find the final
+boss in a whole game.
 
     tests/web/bench.py PAGE_FOLDER [--seconds N] [--shots DIR] [--replay RECORDING]
-                       [--screen FORM] [--every N]
+                       [--screen FORM] [--every N] [--from N]
 """
 import argparse
 import base64
@@ -81,11 +82,12 @@ def hold(page, key, code, vk, down):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('page')
-    parser.add_argument('--seconds', type=float, default=20)
+    parser.add_argument('--seconds', type=float, default=10)
     parser.add_argument('--shots')
     parser.add_argument('--replay')
     parser.add_argument('--screen', default='Form8')
     parser.add_argument('--every', type=int, default=1200)
+    parser.add_argument('--from', dest='start', type=int, default=0)
     args = parser.parse_args()
     extra = os.path.dirname(os.path.abspath(args.replay)) if args.replay else args.page
     server = Server(args.page, extra)
@@ -94,7 +96,7 @@ def main():
             page = Page(server.url + 'index.html?frames=1&reset-settings=1&replay=test/' +
                         os.path.basename(args.replay))
             # A whole game takes its time (minutes): looked at every second, not waited for.
-            taken = 0
+            taken = args.start // args.every
             while True:
                 run, ended = page.browser.evaluate(
                     '(() => { const f = window.__bf.frames; let n = 0;'
