@@ -46,8 +46,13 @@ struct AxisTaps {
     int weights = 0;  // where their shares begin in `share`
   };
   std::vector<Tap> taps;  // one per device pixel
-  std::vector<std::uint16_t> share;
+  std::vector<std::uint16_t> share;  // (and one more at the end, 0, no tap's)
   int most = 0;  // the most game pixels any device pixel takes
+  // Where no device pixel takes more than two: each one's first and last game pixel and the
+  // first's share, side by side for eight at a time; and whether every eight device pixels in a
+  // row take game pixels within eight of the first one's (the picture is enlarged enough).
+  std::vector<std::int32_t> firsts, lasts, firstShares;
+  bool withinEight = false;
 
   void Build(int pictureSize, int deviceSize);
   // The device pixels [from, to) that use any of the game pixels [first, last).

@@ -76,6 +76,14 @@ class Screen {
   // The language the captions are shown in (the game gives them in Japanese).
   void SetLanguage(Language language) { language_ = language; }
 
+  // Device pixels: a window surface, or a compositor's buffer (the window's own pixel format).
+  struct DevicePixels {
+    Uint8* pixels = nullptr;
+    int pitch = 0;
+    Uint32 format = SDL_PIXELFORMAT_RGB888;
+    int bytesPerPixel = 4;
+  };
+
   SDL_Window* Window() const { return window_; }
   // The window picture as last shown (game pixels).
   const Picture& Shown() const { return shown_; }
@@ -110,16 +118,20 @@ class Screen {
   void Blend(const SDL_Surface* text, int x, int y, const SDL_Rect& clip);
 
   // Composes `area` band by band, takes each row that differs from the shown one into `shown_`
-  // (every row when `showAll_`) and, at a whole scale, straight into `surface`; records the runs
-  // of changed rows in `changed_` and returns how many.
-  int ComposeChanges(const Form* form, const SDL_Rect& area, SDL_Surface* surface);
+  // (every row when `showAll_`) and, at a whole scale, straight into `device` (when not null);
+  // records the changed span of each row in `rowChanges_` and the runs of changed rows in
+  // `changed_`, and returns how many runs.
+  int ComposeChanges(const Form* form, const SDL_Rect& area, const DevicePixels* device);
 
   // Output (screen_output.cpp).
-  // Game row y, pixels [x, x + w), at the whole scale of the fit into the surface.
-  void OutputWholeRow(SDL_Surface* surface, int y, int x, int w);
-  // The device pixels of the smoothed picture that the game rectangle r touches, into the surface.
-  void OutputSmoothed(SDL_Surface* surface, const SDL_Rect& r);
-  // Row y of the smoothed picture across device pixels [from, to), smoothed across only.
+  static DevicePixels PixelsOf(SDL_Surface* surface);
+  // Game row y, pixels [x, x + w), at the whole scale of the fit into the device pixels.
+  void OutputWholeRow(const DevicePixels& device, int y, int x, int w);
+  // The device pixels of the smoothed picture that the game rectangle r touches: of each device
+  // row only those that the rows changed in this present reach.
+  void OutputSmoothed(const DevicePixels& device, const SDL_Rect& r);
+  // Row y of the smoothed picture, smoothed across only, valid over device pixels [from, to)
+  // (indexed from the picture's left edge).
   const Colour* SmoothedAcross(int y, int from, int to);
   // The window picture's place in a window (or renderer output) of this size; true when it moved.
   bool Refit(int windowW, int windowH);
@@ -182,6 +194,13 @@ class Screen {
   };
   std::vector<SmoothedRow> smoothed_;
   std::size_t nextSmoothed_ = 0;
+  // The span of each game row that changed in a present, and the present that changed it.
+  struct RowChange {
+    unsigned present = 0;
+    int from = 0, to = 0;
+  };
+  std::vector<RowChange> rowChanges_;
+  unsigned present_ = 0;
   std::vector<const Colour*> tapRows_;
   static constexpr int kMaxChanges = 16;
   std::array<SDL_Rect, kMaxChanges> changed_{};

@@ -100,8 +100,16 @@ const PictureBox* Screen::Backdrop(const Form* form) {
   return &box;
 }
 
-int Screen::ComposeChanges(const Form* form, const SDL_Rect& area, SDL_Surface* surface) {
-  const bool direct = surface != nullptr && fit_.Whole();
+int Screen::ComposeChanges(const Form* form, const SDL_Rect& area, const DevicePixels* device) {
+  const bool direct = device != nullptr && fit_.Whole();
+  if (rowChanges_.size() != static_cast<std::size_t>(shown_.Height())) {
+    rowChanges_.assign(static_cast<std::size_t>(shown_.Height()), RowChange{});
+  }
+  if (++present_ == 0) {
+    // Numbers wrap after some years of play: forget the old marks rather than mistake them.
+    for (RowChange& change : rowChanges_) change.present = 0;
+    present_ = 1;
+  }
   // Rows where the backdrop reaches across the whole area and no other control lies on it are the
   // backdrop's own rows: they are compared and sent straight from its picture, composed nowhere.
   const PictureBox* backdrop = Backdrop(form);
@@ -151,7 +159,8 @@ int Screen::ComposeChanges(const Form* form, const SDL_Rect& area, SDL_Surface* 
         continue;
       }
       std::memcpy(shown + from, composed + from, static_cast<std::size_t>(to - from) * sizeof(Colour));
-      if (direct) OutputWholeRow(surface, y, area.x + from, to - from);
+      if (direct) OutputWholeRow(*device, y, area.x + from, to - from);
+      rowChanges_[static_cast<std::size_t>(y)] = RowChange{present_, area.x + from, area.x + to};
       const SDL_Rect row{area.x + from, y, to - from, 1};
       if (!open && count < kMaxChanges) {
         changed_[count++] = row;

@@ -74,7 +74,8 @@ bool Screen::Present(const Form* form) {
   if (surface != nullptr && showAll_) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   }
-  const int count = ComposeChanges(form, area, surface);
+  const DevicePixels device = surface != nullptr ? PixelsOf(surface) : DevicePixels{};
+  const int count = ComposeChanges(form, area, surface != nullptr ? &device : nullptr);
   if (count == 0) return false;
   const bool shown = surface != nullptr    ? OutputToSurface(surface, count)
                      : wayland_ != nullptr ? OutputToWayland(count)
@@ -83,25 +84,29 @@ bool Screen::Present(const Form* form) {
   return shown;
 }
 
+Screen::DevicePixels Screen::PixelsOf(SDL_Surface* surface) {
+  return DevicePixels{static_cast<Uint8*>(surface->pixels), surface->pitch,
+                      surface->format->format, surface->format->BytesPerPixel};
+}
+
 namespace {
 
-// Pixels of the window picture into a row of the surface.
-void WriteRow(SDL_Surface* surface, int x, int y, const Colour* pixels, int count) {
-  auto* target = static_cast<Uint8*>(surface->pixels) +
-                 static_cast<std::ptrdiff_t>(y) * surface->pitch +
-                 x * surface->format->BytesPerPixel;
-  if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
+// Pixels of the window picture into a row of the device pixels.
+void WriteRow(const Screen::DevicePixels& device, int x, int y, const Colour* pixels, int count) {
+  Uint8* target = device.pixels + static_cast<std::ptrdiff_t>(y) * device.pitch +
+                  static_cast<std::ptrdiff_t>(x) * device.bytesPerPixel;
+  if (device.format == SDL_PIXELFORMAT_RGB888) {
     std::memcpy(target, pixels, static_cast<std::size_t>(count) * sizeof(Colour));
   } else {
     SDL_ConvertPixels(count, 1, SDL_PIXELFORMAT_RGB888, pixels,
-                      count * static_cast<int>(sizeof(Colour)), surface->format->format, target,
-                      surface->pitch);
+                      count * static_cast<int>(sizeof(Colour)), device.format, target,
+                      device.pitch);
   }
 }
 
 }  // namespace
 
-void Screen::OutputWholeRow(SDL_Surface* surface, int y, int x, int w) {
+void Screen::OutputWholeRow(const DevicePixels& device, int y, int x, int w) {
   const int scale = fit_.scale;
   const Colour* source = std::as_const(shown_).Row(y) + x;
   if (scale > 1) {
@@ -110,40 +115,61 @@ void Screen::OutputWholeRow(SDL_Surface* surface, int y, int x, int w) {
     source = wide;
   }
   for (int k = 0; k < scale; ++k) {
-    WriteRow(surface, fit_.x + x * scale, fit_.y + y * scale + k, source, w * scale);
+    WriteRow(device, fit_.x + x * scale, fit_.y + y * scale + k, source, w * scale);
   }
 }
 
 const Colour* Screen::SmoothedAcross(int y, int from, int to) {
-  for (const SmoothedRow& row : smoothed_) {
-    if (row.row == y && row.from == from && row.to == to) return row.pixels.data();
+  const Colour* source = std::as_const(shown_).Row(y);
+  for (SmoothedRow& row : smoothed_) {
+    if (row.row != y) continue;
+    // Smoothed before over another stretch: only what is missing is smoothed now.
+    if (from < row.from) SmoothRow(source, across_, from, row.from, row.pixels.data() + from);
+    if (to > row.to) SmoothRow(source, across_, row.to, to, row.pixels.data() + row.to);
+    row.from = std::min(row.from, from);
+    row.to = std::max(row.to, to);
+    return row.pixels.data();
   }
   SmoothedRow& row = smoothed_[nextSmoothed_];
   nextSmoothed_ = (nextSmoothed_ + 1) % smoothed_.size();
   row.row = y;
   row.from = from;
   row.to = to;
-  SmoothRow(std::as_const(shown_).Row(y), across_, from, to, row.pixels.data());
+  SmoothRow(source, across_, from, to, row.pixels.data() + from);
   return row.pixels.data();
 }
 
-void Screen::OutputSmoothed(SDL_Surface* surface, const SDL_Rect& r) {
-  int left = 0, right = 0, top = 0, bottom = 0;
-  across_.Reach(r.x, r.x + r.w, left, right);
+void Screen::OutputSmoothed(const DevicePixels& device, const SDL_Rect& r) {
+  int top = 0, bottom = 0;
   down_.Reach(r.y, r.y + r.h, top, bottom);
   Colour* out = scaledRow_.data();
-  if (scaledRow_.size() < static_cast<std::size_t>(right - left)) return;
   for (int d = top; d < bottom; ++d) {
     const AxisTaps::Tap& tap = down_.taps[static_cast<std::size_t>(d)];
-    for (int k = 0; k < tap.count; ++k) tapRows_[k] = SmoothedAcross(tap.first + k, left, right);
+    // The game columns that changed in this present in any of the rows this device row takes
+    // (those beside the rectangle included: the device row is then done whole at once).
+    int first = shown_.Width(), last = 0;
+    for (int k = 0; k < tap.count; ++k) {
+      const RowChange& change = rowChanges_[static_cast<std::size_t>(tap.first + k)];
+      if (change.present != present_) continue;
+      first = std::min(first, change.from);
+      last = std::max(last, change.to);
+    }
+    if (first >= last) continue;
+    int left = 0, right = 0;
+    across_.Reach(first, last, left, right);
+    if (right <= left || scaledRow_.size() < static_cast<std::size_t>(right - left)) continue;
+    for (int k = 0; k < tap.count; ++k) {
+      tapRows_[k] = SmoothedAcross(tap.first + k, left, right) + left;
+    }
     BlendRows(tapRows_.data(), down_.share.data() + tap.weights, tap.count, right - left, out);
-    WriteRow(surface, fit_.x + left, fit_.y + d, out, right - left);
+    WriteRow(device, fit_.x + left, fit_.y + d, out, right - left);
   }
 }
 
 bool Screen::OutputToSurface(SDL_Surface* surface, int count) {
   const bool whole = showAll_;
   for (SmoothedRow& row : smoothed_) row.row = -1;  // the shown picture has changed under them
+  const DevicePixels device = PixelsOf(surface);
   for (int i = 0; i < count; ++i) {
     SDL_Rect& r = changed_[i];
     if (fit_.Whole()) {
@@ -152,7 +178,7 @@ bool Screen::OutputToSurface(SDL_Surface* surface, int count) {
                    r.h * fit_.scale};
       continue;
     }
-    OutputSmoothed(surface, r);
+    OutputSmoothed(device, r);
     int left = 0, right = 0, top = 0, bottom = 0;
     across_.Reach(r.x, r.x + r.w, left, right);
     down_.Reach(r.y, r.y + r.h, top, bottom);

@@ -169,6 +169,58 @@ TEST_F(WindowFit, FittedScalingFillsTheWindowAsFarAsTheShapeAllows) {
       << "the game pixel left of it";
 }
 
+// A fitted picture redraws only the device pixels that the changed game pixels reach: after
+// changes of every shape (two far apart in the same rows, one pixel, the first and last rows and
+// columns, rows that change back) the window shows exactly what a window drawing all of the
+// final picture at once shows, at a size doubled and smoothed down and at one tripled.
+TEST_F(WindowFit, AFittedPictureChangedInPartsShowsWhatItShowsDrawnWhole) {
+  host::sdl::Settings fitted;
+  fitted.scale = host::sdl::Scale::Fit;
+  struct Change {
+    int x1, y1, x2, y2;
+    host::Colour colour;
+  };
+  const std::vector<std::vector<Change>> presents = {
+      {{10, 100, 40, 130, Rgb(255, 0, 0)}, {500, 110, 530, 140, Rgb(0, 255, 0)}},
+      {{300, 300, 300, 300, Rgb(255, 255, 255)}},
+      {{0, 0, 599, 0, Rgb(1, 2, 3)}, {599, 0, 599, 512, Rgb(200, 100, 50)}},
+      {{0, 512, 599, 512, Rgb(9, 9, 200)}, {0, 0, 0, 512, Rgb(90, 80, 70)}},
+      {{10, 100, 40, 130, Rgb(0, 0, 0)}, {250, 200, 420, 201, Rgb(0, 0, 255)}},
+  };
+  for (const auto& [w, h] : {std::pair{1280, 1024}, std::pair{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    form_.playfield.Image.FillBox(0, 0, 599, 512, Rgb(0, 0, 0));
+    for (int y = 0; y < 513; y += 7) form_.playfield.Image.FillBox(0, y, 599, y, Pattern(y, y));
+    Start(fitted);
+    SDL_SetWindowSize(window_, w, h);
+    Pump({});
+    for (const std::vector<Change>& present : presents) {
+      for (const Change& c : present) {
+        form_.playfield.Image.FillBox(c.x1, c.y1, c.x2, c.y2, c.colour);
+      }
+      Pump({});
+    }
+    std::vector<host::Colour> inParts;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) inParts.push_back(At(x, y));
+    }
+    Start(fitted);
+    SDL_SetWindowSize(window_, w, h);
+    Pump({});
+    int differ = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (At(x, y) != inParts[static_cast<std::size_t>(y) * w + x] && differ++ < 5) {
+          ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << At(x, y)
+                        << " drawn whole, " << inParts[static_cast<std::size_t>(y) * w + x]
+                        << " changed in parts";
+        }
+      }
+    }
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 TEST_F(WindowFit, AResizedWindowShowsThePictureAtTheLargestWholeScaleAndClicksFollowIt) {
   SDL_SetWindowSize(window_, 1920, 1080);  // as a desktop would
   EXPECT_EQ(Pump({}), std::vector<std::string>{});
