@@ -42,6 +42,15 @@ PictureFit FitPicture(int windowW, int windowH, int pictureW, int pictureH, Scal
   return fit;
 }
 
+PictureFit FitPictureFullscreen(int screenW, int screenH, int pictureW, int pictureH,
+                                Scale mode) {
+  const PictureFit whole = FitPicture(screenW, screenH, pictureW, pictureH, mode);
+  if (mode == Scale::Integer && whole.Whole() && whole.scale < 2) {
+    return FitPicture(screenW, screenH, pictureW, pictureH, Scale::Fit);
+  }
+  return whole;
+}
+
 bool WindowToPicture(const PictureFit& fit, int x, int y, int& pictureX, int& pictureY) {
   if (fit.w <= 0 || fit.h <= 0) return false;
   if (x < fit.x || y < fit.y || x >= fit.x + fit.w || y >= fit.y + fit.h) return false;

@@ -33,6 +33,10 @@ struct PictureFit {
 
 PictureFit FitPicture(int windowW, int windowH, int pictureW, int pictureH,
                       Scale mode = Scale::Integer);
+// The same for a window that covers the screen: whole factors when at least 2 fits, else fitted
+// (a screen lower than twice the picture would show it at 1x in a sea of black).
+PictureFit FitPictureFullscreen(int screenW, int screenH, int pictureW, int pictureH,
+                                Scale mode = Scale::Integer);
 
 // The picture pixel under a window point; false for a point beside the picture.
 bool WindowToPicture(const PictureFit& fit, int x, int y, int& pictureX, int& pictureY);

@@ -10,7 +10,15 @@
 namespace host::sdl {
 
 bool Screen::Refit(int windowW, int windowH) {
-  const PictureFit fit = FitPicture(windowW, windowH, shown_.Width(), shown_.Height(), scaling_);
+  // Fullscreen, or covering the screen as fullscreen does where no window manager grants it.
+  int pointsW = 0, pointsH = 0;
+  SDL_GetWindowSize(window_, &pointsW, &pointsH);
+  const bool coversScreen =
+      Fullscreen() || (pointsW >= displayBounds_.w && pointsH >= displayBounds_.h);
+  const PictureFit fit =
+      coversScreen
+          ? FitPictureFullscreen(windowW, windowH, shown_.Width(), shown_.Height(), scaling_)
+          : FitPicture(windowW, windowH, shown_.Width(), shown_.Height(), scaling_);
   if (fit == fit_) return false;
   fit_ = fit;
   scaledRow_.assign(static_cast<std::size_t>(shown_.Width()) * fit_.scale, 0);

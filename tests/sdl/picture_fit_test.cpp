@@ -60,6 +60,38 @@ TEST(PictureFit, EachModePlacesThePictureCentredAndNeverCropsIt) {
   }
 }
 
+// Fullscreen takes whole factors from 2 on; a screen lower than twice the picture shows it fitted
+// rather than at 1x, and a window (not fullscreen) there keeps its whole factor.
+TEST(PictureFit, FullscreenFitsWhereOnlyOneWholeFactorWould) {
+  struct Case {
+    const char* what;
+    Scale mode;
+    int screenW, screenH;
+    PictureFit expected;  // scale, x, y, w, h
+  };
+  const Case cases[] = {
+      {"1280 x 1024 fits", Scale::Integer, 1280, 1024, {2, 41, 0, 1198, 1024}},
+      {"1366 x 768 fits", Scale::Integer, 1366, 768, {2, 234, 0, 898, 768}},
+      {"1024 x 768 fits", Scale::Integer, 1024, 768, {2, 63, 0, 898, 768}},
+      {"full HD stays at 2", Scale::Integer, 1920, 1080, {2, 360, 27, 1200, 1026}},
+      {"2560 x 1440 stays at 2", Scale::Integer, 2560, 1440, {2, 680, 207, 1200, 1026}},
+      {"the picture's own size stays", Scale::Integer, 600, 513, {1, 0, 0, 600, 513}},
+      {"a screen smaller than the picture is scaled down", Scale::Integer, 500, 400,
+       {1, 16, 0, 468, 400}},
+      {"fitted stays fitted", Scale::Fit, 1920, 1080, {3, 328, 0, 1263, 1080}},
+  };
+  for (const Case& c : cases) {
+    const PictureFit fit = host::sdl::FitPictureFullscreen(c.screenW, c.screenH, 600, 513, c.mode);
+    EXPECT_EQ(fit.scale, c.expected.scale) << c.what;
+    EXPECT_EQ(fit.x, c.expected.x) << c.what;
+    EXPECT_EQ(fit.y, c.expected.y) << c.what;
+    EXPECT_EQ(fit.w, c.expected.w) << c.what;
+    EXPECT_EQ(fit.h, c.expected.h) << c.what;
+  }
+  EXPECT_EQ(FitPicture(1280, 1024, 600, 513).scale, 1) << "a window keeps its whole factor";
+  EXPECT_TRUE(FitPicture(1280, 1024, 600, 513).Whole());
+}
+
 TEST(PictureFit, WindowPointsMapOntoThePictureAndBesideItOntoNothing) {
   struct Case {
     const char* what;

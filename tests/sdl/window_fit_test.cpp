@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/sdl/picture_fit.h"
 #include "host/sdl/sdl_backend.h"
 #include "tests/sdl/sdl_events.h"
 
@@ -260,6 +261,30 @@ TEST_F(WindowFit, AResizedWindowShowsThePictureAtTheLargestWholeScaleAndClicksFo
   SDL_GetWindowSize(window_, &w, &h);
   EXPECT_EQ(w, 1920);
   EXPECT_EQ(h, 1080);
+}
+
+// The dummy display is 1024 x 768, lower than twice the picture: fullscreen shows the picture
+// fitted (898 x 768 at (63, 0)) rather than at 1x, clicks follow it, and the window it came from
+// goes back to 1x.
+TEST_F(WindowFit, FullscreenOnALowScreenFitsThePicture) {
+  SDL_DisplayMode mode;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
+  ASSERT_LT(mode.h, 2 * 513) << "the dummy display is expected lower than twice the picture";
+  EXPECT_EQ(Pump({Key(SDL_KEYDOWN, SDLK_F11), Key(SDL_KEYUP, SDLK_F11)}),
+            std::vector<std::string>{});
+  const host::sdl::PictureFit fit = host::sdl::FitPicture(mode.w, mode.h, 600, 513,
+                                                          host::sdl::Scale::Fit);
+  EXPECT_EQ(fit.h, mode.h);
+  EXPECT_EQ(At(fit.x - 1, mode.h / 2), 0u) << "black beside the picture";
+  EXPECT_TRUE(Near(fit.x, 0, Pattern(0, 0), 0)) << "the top-left corner at the screen's top";
+  EXPECT_EQ(At(fit.x + fit.w - 1, mode.h - 1) & 0xFF, 77u) << "the bottom-right corner shows";
+  // The quit button's middle, (582, 20), at its fitted place.
+  const int qx = fit.x + 582 * fit.w / 600, qy = 20 * fit.h / 513;
+  EXPECT_EQ(Pump({Mouse(SDL_MOUSEBUTTONDOWN, qx, qy), Mouse(SDL_MOUSEBUTTONUP, qx, qy)}),
+            std::vector<std::string>{"click"});
+  Pump({Key(SDL_KEYDOWN, SDLK_F11), Key(SDL_KEYUP, SDLK_F11)});
+  EXPECT_TRUE(Near(0, 0, Pattern(0, 0), 0)) << "the window at 1x again";
+  EXPECT_TRUE(Near(599, 512, Pattern(599, 512), 0));
 }
 
 TEST_F(WindowFit, F11AndAltEnterSwitchFullscreenAndNeverReachTheScreen) {
