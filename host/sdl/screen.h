@@ -128,8 +128,12 @@ class Screen {
   // Game row y, pixels [x, x + w), at the whole scale of the fit into the device pixels.
   void OutputWholeRow(const DevicePixels& device, int y, int x, int w);
   // The device pixels of the smoothed picture that the game rectangle r touches: of each device
-  // row only those that the rows changed in this present reach.
-  void OutputSmoothed(const DevicePixels& device, const SDL_Rect& r);
+  // row only those that the rows changed in this present reach, or with `all` every one.
+  void OutputSmoothed(const DevicePixels& device, const SDL_Rect& r, bool all = false);
+  // The game rectangle r at the fit's scale (whole or smoothed), all of it.
+  void OutputArea(const DevicePixels& device, const SDL_Rect& r);
+  // The device pixels (of the window) that the game rectangle r touches at the fit.
+  SDL_Rect DeviceArea(const SDL_Rect& r) const;
   // Row y of the smoothed picture, smoothed across only, valid over device pixels [from, to)
   // (indexed from the picture's left edge).
   const Colour* SmoothedAcross(int y, int from, int to);

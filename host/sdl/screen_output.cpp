@@ -4,6 +4,7 @@
 #include "host/sdl/screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -62,8 +63,16 @@ bool Screen::Present(const Form* form) {
   if (!windowShown_) {
     // The window appears with its first finished picture.
     if (startFullscreen_) SetFullscreen(true);
+    int minimumW = 0, minimumH = 0;
+    SDL_GetWindowMinimumSize(window_, &minimumW, &minimumH);
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
+    // Set again now that the window is shown: SDL leaves a Wayland window's minimum size, set
+    // while it was hidden, unsaid to the compositor.
+    if (minimumW > 0 && minimumH > 0) {
+      SDL_SetWindowMinimumSize(window_, minimumW - 1, minimumH - 1);
+      SDL_SetWindowMinimumSize(window_, minimumW, minimumH);
+    }
     windowShown_ = true;
   }
   SDL_Surface* surface = nullptr;
@@ -147,7 +156,7 @@ const Colour* Screen::SmoothedAcross(int y, int from, int to) {
   return row.pixels.data();
 }
 
-void Screen::OutputSmoothed(const DevicePixels& device, const SDL_Rect& r) {
+void Screen::OutputSmoothed(const DevicePixels& device, const SDL_Rect& r, bool all) {
   int top = 0, bottom = 0;
   down_.Reach(r.y, r.y + r.h, top, bottom);
   Colour* out = scaledRow_.data();
@@ -155,8 +164,8 @@ void Screen::OutputSmoothed(const DevicePixels& device, const SDL_Rect& r) {
     const AxisTaps::Tap& tap = down_.taps[static_cast<std::size_t>(d)];
     // The game columns that changed in this present in any of the rows this device row takes
     // (those beside the rectangle included: the device row is then done whole at once).
-    int first = shown_.Width(), last = 0;
-    for (int k = 0; k < tap.count; ++k) {
+    int first = all ? r.x : shown_.Width(), last = all ? r.x + r.w : 0;
+    for (int k = 0; !all && k < tap.count; ++k) {
       const RowChange& change = rowChanges_[static_cast<std::size_t>(tap.first + k)];
       if (change.present != present_) continue;
       first = std::min(first, change.from);
@@ -187,65 +196,79 @@ bool Screen::OutputToSurface(SDL_Surface* surface, int count) {
       continue;
     }
     OutputSmoothed(device, r);
-    int left = 0, right = 0, top = 0, bottom = 0;
-    across_.Reach(r.x, r.x + r.w, left, right);
-    down_.Reach(r.y, r.y + r.h, top, bottom);
-    r = SDL_Rect{fit_.x + left, fit_.y + top, right - left, bottom - top};
+    r = DeviceArea(r);
   }
   if (whole) return SDL_UpdateWindowSurface(window_) == 0;
   return SDL_UpdateWindowSurfaceRects(window_, changed_.data(), count) == 0;
+}
+
+void Screen::OutputArea(const DevicePixels& device, const SDL_Rect& r) {
+  if (fit_.Whole()) {
+    for (int y = r.y; y < r.y + r.h; ++y) OutputWholeRow(device, y, r.x, r.w);
+  } else {
+    OutputSmoothed(device, r, true);
+  }
+}
+
+SDL_Rect Screen::DeviceArea(const SDL_Rect& r) const {
+  if (fit_.Whole()) {
+    return SDL_Rect{fit_.x + r.x * fit_.scale, fit_.y + r.y * fit_.scale, r.w * fit_.scale,
+                    r.h * fit_.scale};
+  }
+  int left = 0, right = 0, top = 0, bottom = 0;
+  across_.Reach(r.x, r.x + r.w, left, right);
+  down_.Reach(r.y, r.y + r.h, top, bottom);
+  return SDL_Rect{fit_.x + left, fit_.y + top, right - left, bottom - top};
 }
 
 bool Screen::OutputToWayland(int count) {
   int w = 0, h = 0;
   SDL_GetWindowSizeInPixels(window_, &w, &h);
   int pitch = 0;
-  std::uint32_t* pixels = wayland_->Begin(w, h, pitch);
+  bool stale = true;
+  const SDL_Rect* missed = nullptr;
+  int missedCount = 0;
+  std::uint32_t* pixels = wayland_->Begin(w, h, pitch, stale, missed, missedCount);
   if (pixels == nullptr) return false;  // the compositor holds every buffer: shown all next time
   const bool refitted = Refit(w, h);
-  // The buffer holds an older picture, or none: all of it is drawn (black around the picture),
-  // and the compositor is told only of what changed since the last one shown. Here the picture
-  // takes whole factors only: a fitted size, or a window smaller than the picture, shows it at 1x,
-  // centred (cut at the window's edges).
-  const int scale = fit_.Whole() ? fit_.scale : 1;
-  const int pictureX = (w - shown_.Width() * scale) / 2;
-  const int pictureY = (h - shown_.Height() * scale) / 2;
-  const int stride = pitch / static_cast<int>(sizeof(std::uint32_t));
-  const SDL_Rect picture =
-      Intersect(SDL_Rect{pictureX, pictureY, shown_.Width() * scale, shown_.Height() * scale},
-                SDL_Rect{0, 0, w, h});
-  for (int y = 0; y < h; ++y) {
-    std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-    if (y < picture.y || y >= picture.y + picture.h) {
-      std::fill_n(row, w, 0u);
-      continue;
+  const DevicePixels device{reinterpret_cast<Uint8*>(pixels), pitch, SDL_PIXELFORMAT_RGB888, 4};
+  for (SmoothedRow& row : smoothed_) row.row = -1;  // the shown picture has changed under them
+  const SDL_Rect picture{0, 0, shown_.Width(), shown_.Height()};
+  // The picture as on the window's own surface: scaled whole or smoothed, never cut, black around.
+  const bool all = showAll_ || refitted || stale;
+  if (all) {
+    for (int y = 0; y < h; ++y) {
+      std::fill_n(pixels + static_cast<std::ptrdiff_t>(y) * (pitch / 4), w, 0u);
     }
-    std::fill_n(row, picture.x, 0u);
-    std::fill_n(row + picture.x + picture.w, w - picture.x - picture.w, 0u);
-    const Colour* source = std::as_const(shown_).Row((y - pictureY) / scale);
-    if (scale > 1) {
-      if ((y - pictureY) % scale == 0 || y == picture.y) {
-        for (int x = 0; x < shown_.Width(); ++x) {
-          std::fill_n(scaledRow_.data() + x * scale, scale, source[x]);
-        }
+    OutputArea(device, picture);
+  } else {
+    // What this buffer missed while others were shown, then what changed now, row by row.
+    for (int i = 0; i < missedCount; ++i) OutputArea(device, Intersect(missed[i], picture));
+    for (int i = 0; i < count; ++i) {
+      const SDL_Rect& r = changed_[i];
+      if (!fit_.Whole()) {
+        OutputSmoothed(device, r);
+        continue;
       }
-      source = scaledRow_.data();
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        const RowChange& change = rowChanges_[static_cast<std::size_t>(y)];
+        if (change.present == present_) OutputWholeRow(device, y, change.from, change.to - change.from);
+      }
     }
-    std::memcpy(row + picture.x, source + (picture.x - pictureX),
-                static_cast<std::size_t>(picture.w) * sizeof(Colour));
   }
-  if (showAll_ || refitted) {
+  // The compositor is told what differs from the buffer it shows now: this present's changes.
+  std::array<SDL_Rect, kMaxChanges> games{};
+  count = std::clamp(count, 0, kMaxChanges);
+  for (int i = 0; i < count; ++i) games[static_cast<std::size_t>(i)] = changed_[static_cast<std::size_t>(i)];
+  const int changedCount = count;
+  if (all) {
     count = 1;
     changed_[0] = SDL_Rect{0, 0, w, h};
   } else {
-    for (int i = 0; i < count; ++i) {
-      const SDL_Rect& r = changed_[i];
-      changed_[i] = Intersect(
-          SDL_Rect{pictureX + r.x * scale, pictureY + r.y * scale, r.w * scale, r.h * scale},
-          picture);
-    }
+    for (int i = 0; i < count; ++i) changed_[i] = DeviceArea(games[static_cast<std::size_t>(i)]);
   }
-  wayland_->Commit(changed_.data(), count);
+  // The other buffers miss this present's changes, or all of the picture when it moved.
+  wayland_->Commit(changed_.data(), count, games.data(), changedCount, showAll_ || refitted);
   return true;
 }
 
