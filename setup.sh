@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Sets up everything Bellfire needs on Debian 12, builds it, and then plays or tests it.
 #   ./setup.sh play   install what is missing, build, start the game
-#   ./setup.sh test   install what is missing, build with sanitizers, run every test
+#   ./setup.sh test   install what is missing, build with sanitizers, run every test; build with
+#                     clang and run the headless tests; build the optimised game
 set -euo pipefail
 cd "$(dirname "$0")"
 
 mode=${1:-play}
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev
   libfluidsynth-dev libinih-dev
   libjpeg62-turbo-dev libcairo2-dev libgtest-dev
   fonts-ipafont-gothic timgm6mb-soundfont
@@ -18,8 +19,9 @@ if [ "$mode" = test ]; then
   # draws with the X core fonts.
   packages+=(xvfb xdotool imagemagick x11-utils xfonts-base)
   # The install checks validate the menu entry, the metadata and the man pages; the package check
-  # has CPack find the libraries the program needs with `file`, and lintian checks the package.
-  packages+=(desktop-file-utils appstream groff-base file lintian)
+  # builds the Debian packages (debian/control's Build-Depends, with debhelper) and lints them.
+  packages+=(desktop-file-utils appstream groff-base lintian debhelper pkgconf libjpeg-dev
+             libwayland-dev libfreetype-dev)
   # The fullscreen test also runs under a window manager, as on a desktop.
   packages+=(evilwm)
   # The window test sets the desktop's scale with xrdb and reads the cursor through XFIXES; the
@@ -43,6 +45,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+if [ "$mode" = test ] && ! dpkg-checkbuilddeps > /dev/null 2>&1; then
+  echo "$0: the Build-Depends of debian/control are not all installed:" >&2
+  dpkg-checkbuilddeps >&2 || true
+  exit 1
+fi
+
 jobs=$(nproc 2>/dev/null || echo 2)
 case "$mode" in
   play)
@@ -55,6 +63,13 @@ case "$mode" in
       -DBELLFIRE_WERROR=ON
     cmake --build build-test -j "$jobs"
     (cd build-test && ctest --output-on-failure -j "$jobs")
+    # The same code built by clang, warnings as errors, with the headless suites run on it; and
+    # the optimised build that players make, warnings as errors too.
+    CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DBELLFIRE_WERROR=ON
+    cmake --build build-clang -j "$jobs"
+    (cd build-clang && ctest --output-on-failure -j "$jobs" -L 'engine|foundation|sim|replays|assets')
+    cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBELLFIRE_TESTS=OFF -DBELLFIRE_WERROR=ON
+    cmake --build build-release -j "$jobs"
     # Every fuzz target for 20 s: a new crash fails the run.
     tests/fuzz/run.sh 20
     ;;

@@ -38,7 +38,7 @@ void StageScreen::GroupTickStep(int g) {
       group.GroupX = 50 + RandomBelow(500);
       group.GroupY = 40 + RandomBelow(400);
       group.GroupSide = RandomBelow(2);
-      group.GroupNextKind = RandomBelow(6);
+      group.GroupNextKind = RandomBelow(Data.kindsDrawn);
     }
   }
 }
@@ -46,13 +46,13 @@ void StageScreen::GroupTickStep(int g) {
 void StageScreen::MemberStep(int g, int m) {
   EnemySlot& e = Enemy[g][m];
   if (e.EnemyState > 1) MemberExplosionStep(g, m);
-  for (int k = 0; k <= 5; k++) {
+  for (int k = 0; k < kKindSlots; k++) {
     if (e.EnemyKind == k && e.EnemyState == Alive && Data.kindHandler[k] != nullptr) {
       Data.kindHandler[k](*this, g, m);
     }
   }
   if (Data.hasBoss && e.EnemyKind == BossKind && e.EnemyState == Alive) BossHandler(g, m);
-  for (int k = 0; k <= 5; k++) {
+  for (int k = 0; k < kKindSlots; k++) {
     if (Data.spawner[k] != nullptr) Data.spawner[k](*this, g, m);
   }
   if (Data.hasBoss) BossSpawner(g, m);

@@ -70,7 +70,7 @@ bool StageScreen::LoadSpriteBank() {
   if (!LoadSprite(folder + Data.landmarkFile, Picture6)) return false;
   if (!LoadSprite("ベル.JPG", Picture9)) return false;
   // The pictures of the kinds the stage has.
-  for (int k = 0; k < 6; k++) {
+  for (int k = 0; k < kKindSlots; k++) {
     if (Data.kindHandler[k] == nullptr) continue;
     for (int f = 0; f < 4; f++) {
       const std::string file =
@@ -120,7 +120,7 @@ bool StageScreen::SetUpScreen() {
   GroupMax = kGroups - 1;
   MemberMax = kMembers - 1;
   SetUpStageValues();
-  for (int k = 0; k < 6; k++) ScoreByKind[k] = Data.scoreByKind[k];
+  for (int k = 0; k < kKindSlots; k++) ScoreByKind[k] = Data.scoreByKind[k];
   // 7. The window, placed as the title screen places it.
   host::Show(*this);
   PlaceWindow(*this);

@@ -6,7 +6,7 @@
 // later phases draw over earlier ones.
 //
 // What differs from stage to stage is data (pictures, score table, boss variant) and the small kind
-// handlers and spawners of its six enemy kinds, given in a StageData table. Everything here works on
+// handlers and spawners of its enemy kinds (six at most), given in a StageData table. Everything here works on
 // the screen's own tables and on GameState; the routines keep nothing of their own.
 #pragma once
 
@@ -47,9 +47,12 @@ struct StageData {
   const char* folder;         // "stage1" ...: the enemy pictures 敵k-f.JPG lie in it
   const char* landmarkFile;   // Picture6
   const char* bossFile;       // Picture16
-  int scoreByKind[6];
-  KindRoutine kindHandler[6];  // null: the kind does not exist on this screen
-  KindRoutine spawner[6];
+  int scoreByKind[kKindSlots];
+  KindRoutine kindHandler[kKindSlots];  // null: the kind does not exist on this screen
+  KindRoutine spawner[kKindSlots];
+  // A wave's kind is drawn from kinds 0 .. kindsDrawn - 1 (RandomBelow(kindsDrawn)): a kind with a
+  // handler at or above it never launches.
+  int kindsDrawn;
   bool hasBoss;
   BossAttack bossAttack;
   bool bossLasers;  // a laser every 10 frames (BossLaserTimer)
@@ -90,7 +93,7 @@ class StageScreen : public Screen {
   host::Picture Picture8[2];   // lasers: 0 vertical, 1 horizontal
   host::Picture Picture6;      // landmark
   host::Picture Picture9;      // bell
-  host::Picture PictureKind[6][4];  // Picture10 ... Picture15
+  host::Picture PictureKind[kKindSlots][4];  // Picture10 ... Picture15
   host::Picture Picture16;     // boss
   host::Picture Picture17;     // game over
 
@@ -100,7 +103,7 @@ class StageScreen : public Screen {
   InputState Input;
   int GroupMax = 0;
   int MemberMax = 0;
-  int ScoreByKind[6] = {};
+  int ScoreByKind[kKindSlots] = {};
   std::string StageMusicFile;
   std::string BossMusicFile;
   int BossMusicStarted = 0;

@@ -7,6 +7,9 @@ namespace bellfire::engine {
 // Enemy member states and the two special kinds.
 enum : int { Free = 0, Alive = 1, Exploding = 2 };
 enum : int { BossKind = 9, RemovedKind = -1 };
+// The slots of a stage's own kinds, 0 .. kKindSlots - 1: each has a handler, a spawner, a score
+// and four pictures 敵(k+1)-f.JPG.
+constexpr int kKindSlots = 6;
 // LaserDirection: the four laser types.
 enum : int { LaserRight = 0, LaserLeft = 1, LaserDown = 2, LaserUp = 3 };
 

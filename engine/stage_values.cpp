@@ -12,7 +12,7 @@ namespace bellfire::engine {
 void StageScreen::VisitState(StateVisitor& v) {
   v.Int("GroupMax", GroupMax);
   v.Int("MemberMax", MemberMax);
-  v.IntArray("ScoreByKind", ScoreByKind, 6);
+  v.IntArray("ScoreByKind", ScoreByKind, kKindSlots);
   v.Text("StageMusicFile", StageMusicFile);
   v.Text("BossMusicFile", BossMusicFile);
   v.Int("BossMusicStarted", BossMusicStarted);

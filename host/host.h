@@ -141,8 +141,9 @@ void SetPictureFolderStandIn(const std::string& folder);
 
 // Files are looked for in `folder` alone.
 void SetProgramFolder(const std::string& folder);
-// Files are looked for next to the program in `folder` first, then in "../share/bellfire" relative
-// to it, where an installed game keeps them. Never anywhere else.
+// Files are looked for in "../share/bellfire" relative to `folder`, where an installed game keeps
+// them, when that folder exists; otherwise (a program in its build tree) next to the program in
+// `folder`. Never in both, and never anywhere else.
 void SetInstalledProgramFolder(const std::string& folder);
 // The first folder files are looked for in.
 const std::string& ProgramFolder();

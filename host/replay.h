@@ -53,7 +53,7 @@ struct Recording {
 };
 // Reads and checks a whole recording. False, with a message naming the file and what is wrong,
 // for a file that cannot be read, is larger than kLargestRecording, is not a recording, comes
-// from another version of the program, is damaged or is cut short.
+// from a later version of the program or one of another first number, is damaged or is cut short.
 bool LoadRecording(const std::string& path, const std::string& version, Recording& out,
                    std::string& error);
 // The same for the text of a recording (without the file's name in the message).
@@ -68,6 +68,11 @@ struct ReplayHandlers {
   // The recording stopped in the pump just finished (a simulator run cut at a frame count): the
   // replay is complete although the program goes on.
   std::function<void()> stopped;
+  // The replay is over (after `desync` or `stopped` has run) where the running screen cannot take
+  // the quit, since it pumps no events there: in the title's speed measurement, a stage's set-up
+  // or its fly-in. The program ends here, with `status` 1 after a desync and 0 otherwise. Without
+  // this handler the game runs on until it next pumps events.
+  std::function<void(int status)> endProgram;
 };
 void StartReplay(Recording recording, StateSummary summary, ReplayHandlers handlers);
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "host/host.h"
 
@@ -82,7 +83,9 @@ int CountCalibrationPolls() {
   do {
     reply[0] = '\0';
     SendMci("status Media mode", reply);
-    pollCount = pollCount + 1;
+    // The count stops at the largest it can hold: no sound the music service plays (a day at
+    // most) takes that many polls, so the count of a real measurement is never cut.
+    if (pollCount < std::numeric_limits<int>::max()) pollCount = pollCount + 1;
   } while (StartsWithPlaying(reply));
   SendMci("close Media");
   return pollCount;

@@ -1,5 +1,6 @@
 // Program start: the options and the settings file, the real window, then the title screen.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -143,13 +144,15 @@ Options ParseOptions(int argc, char** argv) {
 
 // The settings in force: the defaults, then the settings file, then the command line. Each
 // problem of the file is one warning; none of them stops the game.
-host::sdl::Settings SettingsInForce(const Options& options) {
+// `fromFile` (when given) gets the settings as the file alone has them.
+host::sdl::Settings SettingsInForce(const Options& options, host::sdl::Settings* fromFile = nullptr) {
   host::sdl::Settings settings;
   std::vector<std::string> warnings;
   host::sdl::LoadSettingsFile(host::sdl::SettingsFilePath(), settings, warnings);
   for (const std::string& warning : warnings) {
     std::fprintf(stderr, "bellfire: warning: %s\n", warning.c_str());
   }
+  if (fromFile != nullptr) *fromFile = settings;
   for (const Options::Setting& s : options.settings) {
     std::string why;
     host::sdl::SetSetting(settings, s.section, s.name, s.value, why);  // checked when parsed
@@ -168,20 +171,31 @@ std::string DesyncMessage(const std::string& report) {
     where.resize(colon);
   }
   std::string message = "The game went differently from the recording at " + where + ".";
-  if (const std::size_t colon = what.find(": "); colon != std::string::npos) {
-    what.replace(colon, 2, ":\n");
+  // The first ": " ends a line, and every "; ".
+  std::string lines;
+  bool colonSeen = false;
+  for (std::size_t i = 0; i < what.size(); i++) {
+    if (!colonSeen && what.compare(i, 2, ": ") == 0) {
+      colonSeen = true;
+      lines += ":\n";
+      i++;
+    } else if (what.compare(i, 2, "; ") == 0) {
+      lines += '\n';
+      i++;
+    } else {
+      lines += what[i];
+    }
   }
-  for (std::size_t at = what.find("; "); at != std::string::npos; at = what.find("; ", at)) {
-    what.replace(at, 2, "\n");
-  }
-  if (!what.empty()) {
-    if (what[0] >= 'a' && what[0] <= 'z') what[0] = static_cast<char>(what[0] - 'a' + 'A');
-    message += "\n\n" + what;
+  if (!lines.empty()) {
+    if (lines[0] >= 'a' && lines[0] <= 'z') lines[0] = static_cast<char>(lines[0] - 'a' + 'A');
+    message += "\n\n";
+    message += lines;
   }
   return message;
 }
 
 int RunGame(int argc, char** argv) {
+  host::sdl::IgnoreBrokenPipes();
   const Options options = ParseOptions(argc, argv);
   if (options.help) {
     std::printf("Bellfire, a vertically scrolling shoot-'em-up.\n"
@@ -197,7 +211,13 @@ int RunGame(int argc, char** argv) {
     std::printf("bellfire %s\n", BELLFIRE_VERSION);
     return 0;
   }
-  const host::sdl::Settings settings = SettingsInForce(options);
+  // The options screen saves to the settings file what the player changes on it.
+  host::sdl::SettingsStore store;
+  store.path = host::sdl::SettingsFilePath();
+  const host::sdl::Settings settings = SettingsInForce(options, &store.saved);
+  store.changed = [](const host::sdl::Settings& now) {
+    bellfire::engine::SetCleanDrawing(now.cleanDrawing);
+  };
   if (options.printSettings) {
     std::fputs(host::sdl::SettingsFileText(settings).c_str(), stdout);
     return 0;
@@ -222,7 +242,7 @@ int RunGame(int argc, char** argv) {
   bellfire::engine::SetCleanDrawing(settings.cleanDrawing);
   host::SetInstalledProgramFolder(host::RunningProgramFolder());
   std::string error;
-  std::unique_ptr<host::Backend> backend = host::sdl::CreateBackend(error, settings);
+  std::unique_ptr<host::Backend> backend = host::sdl::CreateBackend(error, settings, std::move(store));
   if (!backend) {
     std::fprintf(stderr, "bellfire: %s\n", error.c_str());
     return 1;
@@ -256,6 +276,11 @@ int RunGame(int argc, char** argv) {
       // A recording that stops short of the program's end: the replay quits there.
       handlers.stopped = [&screens]() {
         if (bellfire::Screen* screen = screens.Current()) screen->Command1_Click();
+      };
+      // Over where the screen takes no quit (the speed measurement, a stage's set-up or fly-in).
+      handlers.endProgram = [](int status) {
+        std::fflush(nullptr);
+        std::_Exit(status);
       };
       host::replay::StartReplay(std::move(recording), summary, std::move(handlers));
     }

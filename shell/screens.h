@@ -11,7 +11,7 @@
 
 namespace bellfire {
 
-class Screens : public ScreenSet {
+class Screens final : public ScreenSet {
  public:
   explicit Screens(GameState& game);
   ~Screens();

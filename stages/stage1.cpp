@@ -355,6 +355,7 @@ const engine::StageData kStage1 = {
     {MoveTurningFlier, MoveCurvingDiver, MoveAimedDiver, MoveBouncer, MoveSwinger, MoveHunter},
     {SpawnTurningFlier, SpawnCurvingDiver, SpawnAimedDiver, SpawnBouncer, SpawnSwinger,
      SpawnHunter},
+    6,  // kindsDrawn
     true,
     BossAttack::Spray,
     false,

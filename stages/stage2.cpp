@@ -309,6 +309,7 @@ const engine::StageData kStage2 = {
     {120, 100, 150, 180, 220, 80},
     {MoveFannedDiver, MoveZigzagPair, MoveDasher, MoveLooper, MoveLineAbreast, MoveShell},
     {SpawnFannedDiver, SpawnZigzagPair, SpawnDasher, SpawnLooper, SpawnLineAbreast, SpawnShell},
+    6,  // kindsDrawn
     true,
     BossAttack::Spray,
     false,

@@ -358,6 +358,7 @@ const engine::StageData kStage3 = {
     {50, 40, 120, 150, 300, 180},
     {MoveCharger, MoveArc, MoveWanderer, MoveSweeper, MoveSplitter, MoveSleeper},
     {SpawnCharger, SpawnArc, SpawnWanderer, SpawnSweeper, SpawnSplitter, SpawnSleeper},
+    6,  // kindsDrawn
     true,
     BossAttack::Fan,
     false,

@@ -407,6 +407,7 @@ const engine::StageData kStage4 = {
     {60, 250, 180, 150, 200, 40},
     {MoveZigZag, MoveLeader, MoveWobbler, MoveSpiralSquad, MoveColumn, MoveDasher},
     {SpawnZigZag, SpawnLeader, SpawnWobbler, SpawnSpiralSquad, SpawnColumn, SpawnDasher},
+    6,  // kindsDrawn
     true,
     BossAttack::Fan,
     false,

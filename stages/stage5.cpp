@@ -425,6 +425,7 @@ const engine::StageData kStage5 = {
     {MoveLaserDiver, MoveCrosser, MoveWanderer, MoveCirclingSquad, MoveSplitter, MoveCharger},
     {SpawnLaserDiver, SpawnCrosser, SpawnWanderer, SpawnCirclingSquad, SpawnSplitter,
      SpawnCharger},
+    6,  // kindsDrawn
     true,
     BossAttack::Spray,
     true,

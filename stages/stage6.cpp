@@ -392,6 +392,7 @@ const engine::StageData kStage6 = {
     {MoveArmouredDiver, MoveSwingingLine, MoveLaserDiver, MoveCircler, MoveCarrier, MovePhantom},
     {SpawnArmouredDiver, SpawnSwingingLine, SpawnLaserDiver, SpawnCircler, SpawnCarrier,
      SpawnPhantom},
+    6,  // kindsDrawn
     true,
     BossAttack::Fan,
     true,

@@ -130,6 +130,7 @@ const engine::StageData kStage7 = {
     {80, 150, 0, 0, 0, 0},
     {MoveSideDiver, MoveHook, nullptr, nullptr, nullptr, nullptr},
     {SpawnSideDiver, SpawnHook, nullptr, nullptr, nullptr, nullptr},
+    2,  // kindsDrawn: waves draw kinds 0 and 1 only
     false,
     engine::BossAttack::Spray,
     false,
@@ -219,7 +220,7 @@ void Form8::GroupTickStep(int g) {
       group.GroupX = 50 + RandomBelow(500);
       group.GroupSide = RandomBelow(2);
       group.GroupY = BarrierState == 0 ? BarrierY + 60 : -30;
-      group.GroupNextKind = RandomBelow(2);
+      group.GroupNextKind = RandomBelow(Data.kindsDrawn);
     }
   }
 }

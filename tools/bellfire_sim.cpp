@@ -6,6 +6,7 @@
 // recording or checks the replay), then asks the running screen to quit; the program unwinds
 // through its loops and main returns the status.
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <new>
 #include <set>
@@ -166,7 +167,8 @@ class Simulator : public bellfire::ScreenObserver {
     if (status == 0 && end >= 0 && !o_.dumpFrames.empty() && *o_.dumpFrames.rbegin() > end) {
       std::string past;
       for (auto frame = o_.dumpFrames.upper_bound(end); frame != o_.dumpFrames.end(); ++frame) {
-        past += (past.empty() ? "" : ",") + std::to_string(*frame);
+        if (!past.empty()) past += ',';
+        past += std::to_string(*frame);
       }
       std::fprintf(stderr, "--dump frames past the end of the run (frame %ld): %s\n", end,
                    past.c_str());
@@ -270,6 +272,12 @@ int Simulate(int argc, char** argv) {
       if (!simulator.Finished()) simulator.Stop(1);
     };
     handlers.stopped = [&simulator]() { simulator.Stop(0); };
+    // Over where the screen takes no quit (the speed measurement, a stage's set-up or fly-in):
+    // the run has been finished by the handler before, the program ends here.
+    handlers.endProgram = [&simulator](int) {
+      std::fflush(nullptr);
+      std::_Exit(simulator.Status());
+    };
     host::replay::StartReplay(std::move(recording), bellfire::sim::SummaryOf(screens),
                               std::move(handlers));
   }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/screen.h"
+#include "host/read_file.h"
 
 namespace bellfire::sim {
 
@@ -174,7 +175,10 @@ class Parser {
         Bad("bad --folder (no such folder): '" + o_.folder + "'");
       }
     } else if (arg == "--snapshot") {
-      File(arg, o_.snapshot);
+      std::string error;
+      if (File(arg, o_.snapshot) && !host::CheckOutputPath(o_.snapshot, error)) {
+        Bad("cannot write --snapshot file: " + error);
+      }
     } else if (arg == "--no-sound-device") {
       o_.noSoundDevice = true;
     } else if (arg == "--clean-drawing") {

@@ -1,11 +1,14 @@
 #include "tools/sim_output.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "engine/random.h"
+#include "host/read_file.h"
 #include "tools/sim_state.h"
 
 namespace bellfire::sim {
@@ -56,7 +59,13 @@ void PrintFrame(long frame, Screen* screen, GameState& game,
 bool WriteSnapshot(const std::string& path, const host::headless::HeadlessBackend& backend) {
   const host::Picture* playfield = backend.Playfield();
   if (playfield == nullptr) return true;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::string error;
+  const int descriptor = host::OpenOutputFile(path, error);
+  std::FILE* file = descriptor >= 0 ? ::fdopen(descriptor, "wb") : nullptr;
+  if (descriptor >= 0 && file == nullptr) {
+    error = path + ": " + std::strerror(errno);
+    ::close(descriptor);
+  }
   bool written = file != nullptr;
   if (written) {
     std::fprintf(file, "P6\n%d %d\n255\n", playfield->Width(), playfield->Height());
@@ -70,8 +79,8 @@ bool WriteSnapshot(const std::string& path, const host::headless::HeadlessBacken
     written = std::fclose(file) == 0 && written;
   }
   if (!written) {
-    std::fprintf(stderr, "bellfire-sim: cannot write --snapshot file %s: %s\n", path.c_str(),
-                 std::strerror(errno));
+    if (error.empty()) error = path + ": " + std::strerror(errno);
+    std::fprintf(stderr, "bellfire-sim: cannot write --snapshot file %s\n", error.c_str());
   }
   return written;
 }

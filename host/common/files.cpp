@@ -21,8 +21,8 @@ namespace host {
 
 namespace {
 
-// The folders a file is looked for in, in this order: the program's folder, and for a program that
-// may be installed the share folder beside it.
+// The folder files are looked for in (a list of one): the program's folder, or an installed
+// game's share folder.
 std::vector<std::string>& Folders() {
   static std::vector<std::string> folders{"."};
   return folders;
@@ -234,7 +234,10 @@ void SetProgramFolder(const std::string& folder) {
 
 void SetInstalledProgramFolder(const std::string& folder) {
   const std::string program = folder.empty() ? "." : folder;
-  Folders() = {program, program + "/../share/bellfire"};
+  const std::string installed = program + "/../share/bellfire";
+  // An installed game reads its files from its share folder alone, so that nothing that happens
+  // to lie beside the program (in /usr/games, say) stands in for one of them.
+  Folders() = {IsDirectory(installed) ? installed : program};
   ForgetKnownPaths();
 }
 
@@ -265,16 +268,35 @@ const std::string kTooLarge = "the file is too large to read (at most " +
 
 // Reads the whole file at `path` into `out` (reusing its storage); `opened`, when given, receives
 // the look of the file as it was opened.
+// Opens `path` without waiting: O_NONBLOCK keeps a named pipe from waiting for a writer and a
+// terminal from waiting at all; the type is looked at on the descriptor (what was opened, not
+// what a second look might find).
+int OpenRegular(const char* path, struct stat& info, ReadResult& why) {
+  const int file = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (file < 0) {
+    why = ReadResult::CannotOpen;
+    return -1;
+  }
+  if (::fstat(file, &info) != 0) info.st_mode = 0;
+  if (!S_ISREG(info.st_mode)) {
+    ::close(file);
+    why = ReadResult::NotAFile;
+    return -1;
+  }
+  // A regular file's reads never wait; the flag goes all the same.
+  if (const int flags = ::fcntl(file, F_GETFL); flags >= 0) {
+    ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  return file;
+}
+
 template <class Buffer>
 ReadResult ReadAll(const char* path, Buffer& out, struct stat* opened = nullptr) {
-  const int file = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (file < 0) return ReadResult::CannotOpen;
   struct stat info;
-  if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(file);
-    return ReadResult::NotAFile;
-  }
+  ReadResult why = ReadResult::Read;
+  const int file = OpenRegular(path, info, why);
   if (opened != nullptr) *opened = info;
+  if (file < 0) return why;
   // A file larger than any the game has is refused before anything is allocated for it.
   if (info.st_size > kLargestWholeFile) {
     ::close(file);
@@ -313,10 +335,13 @@ ReadResult ReadAll(const char* path, Buffer& out, struct stat* opened = nullptr)
 
 template <class Buffer>
 bool ReadAllOrSay(const std::string& path, Buffer& out, std::string& error) {
-  switch (ReadAll(path.c_str(), out)) {
+  struct stat info = {};
+  switch (ReadAll(path.c_str(), out, &info)) {
     case ReadResult::Read: return true;
     case ReadResult::CannotOpen: error = path + ": " + std::strerror(errno); break;
-    case ReadResult::NotAFile: error = path + ": not a file"; break;
+    case ReadResult::NotAFile:
+      error = path + ": not a regular file (" + FileKindName(info.st_mode) + ")";
+      break;
     case ReadResult::TooLarge: error = path + ": " + kTooLarge; break;
     case ReadResult::CannotRead: error = path + ": cannot be read"; break;
   }
@@ -361,6 +386,65 @@ bool ReadFileAt(const std::string& path, std::vector<unsigned char>& out, std::s
 }
 bool ReadFileAt(const std::string& path, std::string& out, std::string& error) {
   return ReadAllOrSay(path, out, error);
+}
+
+int OpenRegularFile(const char* path, ReadResult& why, std::string* kind) {
+  struct stat info = {};
+  const int file = OpenRegular(path, info, why);
+  if (file < 0 && why == ReadResult::NotAFile && kind != nullptr) {
+    *kind = FileKindName(info.st_mode);
+  }
+  return file;
+}
+
+std::string FileKindName(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISREG(mode)) return "a regular file";
+  return "not a file";
+}
+
+bool CheckOutputPath(const std::string& path, std::string& error) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return true;
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISREG(info.st_mode)) return true;
+  error = path + ": not a regular file (" + FileKindName(info.st_mode) + ")";
+  return false;
+}
+
+int OpenOutputFile(const std::string& path, std::string& error) {
+  if (!CheckOutputPath(path, error)) return -1;
+  // What the look found may have changed since: the descriptor is looked at again, and a named
+  // pipe that appeared without a reader fails to open rather than waiting for one.
+  const int file =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (file < 0) {
+    error = path + ": " + std::strerror(errno);
+    return -1;
+  }
+  struct stat info;
+  if (::fstat(file, &info) != 0) info.st_mode = 0;
+  if (!S_ISREG(info.st_mode)) {
+    error = path + ": not a regular file (" + FileKindName(info.st_mode) + ")";
+    ::close(file);
+    return -1;
+  }
+  if (::ftruncate(file, 0) != 0) {
+    error = path + ": " + std::strerror(errno);
+    ::close(file);
+    return -1;
+  }
+  if (const int flags = ::fcntl(file, F_GETFL); flags >= 0) {
+    ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  return file;
 }
 
 // For the MCI service: the real path without making a new text.

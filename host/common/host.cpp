@@ -17,6 +17,7 @@ std::int64_t g_referenceNanos = 0;
 
 void Charge(std::int64_t nanos) {
   g_referenceNanos += nanos;
+  replay::ClockCharged();
   g_backend->ClockAdvanced(g_referenceNanos);
 }
 

@@ -117,6 +117,30 @@ bool ParseRecord(std::string_view line, Record& r) {
   return false;
 }
 
+// The numbers of a version "X.Y.Z" (a dot between whole numbers); false for anything else.
+bool VersionNumbers(std::string_view text, std::vector<long>& numbers) {
+  numbers.clear();
+  while (true) {
+    long number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc{} || end == text.data() || number < 0) return false;
+    numbers.push_back(number);
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    if (text.empty()) return true;
+    if (text.front() != '.') return false;
+    text.remove_prefix(1);
+  }
+}
+
+// A game replays the recordings of its own version and of the earlier versions with the same first
+// number: a release that changes how the game plays moves that number.
+bool ReplaysRecordingsOf(const std::string& recorded, const std::string& version) {
+  if (recorded == version) return true;
+  std::vector<long> was, is;
+  return VersionNumbers(recorded, was) && VersionNumbers(version, is) && was.front() == is.front() &&
+         !std::lexicographical_compare(is.begin(), is.end(), was.begin(), was.end());
+}
+
 // The header, the end record's count and checksum, then every record in between.
 bool ParseRecording(std::string_view text, const std::string& version, Recording& out,
                     std::string& error) {
@@ -144,7 +168,7 @@ bool ParseRecording(std::string_view text, const std::string& version, Recording
     return false;
   }
   out.version = lines[1].substr(8);
-  if (out.version != version) {
+  if (!ReplaysRecordingsOf(out.version, version)) {
     error = "recorded by version " + Shown(out.version) + " of the game; this is version " +
             version;
     return false;
@@ -257,7 +281,9 @@ bool LoadRecording(const std::string& path, const std::string& version, Recordin
   std::string text;
   std::string readError;
   if (!host::ReadFileAt(path, text, readError)) {
-    error = path + ": cannot be read";
+    // "PATH: cannot be read: not a regular file (a named pipe)", "...: No such file or directory"
+    const bool named = readError.compare(0, path.size() + 2, path + ": ") == 0;
+    error = path + ": cannot be read" + (named ? readError.substr(path.size()) : std::string());
     return false;
   }
   if (!ParseRecordingText(text, version, out, error)) {

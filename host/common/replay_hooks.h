@@ -17,6 +17,9 @@ void SeedTaken(std::uint32_t seed);
 // After an MCI status query: records the reply the game got, or puts the recorded one in its
 // place.
 void MciReplied(char* reply, unsigned int replyLength);
+// The reference clock moved on (a busy count, a music command, a pump). A replay whose recording
+// stopped inside the frame being played compares the game with the recording's last state there.
+void ClockCharged();
 // A key event or click from the back end: records it; false when it is not to be delivered (the
 // player's keys during a replay).
 bool KeyEvent(bool down, int keycode);

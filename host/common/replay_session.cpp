@@ -78,6 +78,11 @@ void MciReplied(char* reply, unsigned int replyLength) {
   }
 }
 
+void ClockCharged() {
+  Session& s = TheSession();
+  if (s.mode == Mode::Replaying) ReplayClock(s);
+}
+
 bool KeyEvent(bool down, int keycode) {
   Session& s = TheSession();
   if (s.mode == Mode::Replaying) return false;

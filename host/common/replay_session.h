@@ -45,6 +45,13 @@ struct Session {
   bool desynced = false;
   bool complete = false;
   bool quitByPlayer = false;  // the quit button or the window closed during a replay
+  // A recording stopped inside a frame: what differed the first time the game's state was
+  // compared with its last state in that frame (reported if the game goes past the frame).
+  std::string endReport;
+  // The frame in which the game last asked the music service with nothing more of that frame in
+  // the recording, and how many times it did so there.
+  long pastRecordsFrame = -1;
+  long repliesPastRecords = 0;
   long checked = 0;
   long pumps = 0;
 };
@@ -78,6 +85,7 @@ void ReplayScreen(Session& s, const char* name);
 bool ReplaySeed(Session& s, std::uint32_t& seed);
 void ReplayReply(Session& s, long ordinal, char* reply, unsigned int replyLength);
 void ReplayPump(Session& s, Form* shown);
+void ReplayClock(Session& s);
 bool FinishReplay(Session& s, bool programEnded, std::string& message);
 
 }  // namespace host::replay

@@ -33,12 +33,13 @@ const Record* Next(const Session& s) {
   return s.at < s.recording.records.size() ? &s.recording.records[s.at] : nullptr;
 }
 
-void Desync(Session& s, const std::string& what) {
+void Report(Session& s, const std::string& report) {
   if (s.desynced) return;
   s.desynced = true;
-  const std::string report = "desync at " + Where(s) + ": " + what;
   if (s.handlers.desync) s.handlers.desync(report);
 }
+
+void Desync(Session& s, const std::string& what) { Report(s, "desync at " + Where(s) + ": " + what); }
 
 void Expected(Session& s, const char* what) {
   const Record* next = Next(s);
@@ -92,6 +93,54 @@ bool SameState(const std::string& recorded, const std::string& replayed, std::st
   return false;
 }
 
+// The final record of a recording that stopped inside the frame the game is in (a signal in the
+// speed measurement, a stage's set-up or its fly-in; the simulator's last frame), once every
+// record before it has been handed over; else null.
+const Record* StopInThisFrame(const Session& s) {
+  const Record* next = Next(s);
+  if (next == nullptr || next->kind != Record::Kind::Final || next->programEnded ||
+      next->frame != s.frame) {
+    return nullptr;
+  }
+  return next;
+}
+
+// Where the recorded game stopped is known only to the frame: the game's state is compared with
+// the recorded one at each point of the frame the replay sees (the pump, each reply, each tick of
+// the clock). The first match is the end: the replay is complete. Otherwise the first difference
+// is kept, to be reported if the game leaves the frame without a match.
+bool ReachedStop(Session& s, const Record& final) {
+  Summarise(s);
+  std::string report;
+  if (SameState(final.text, s.scratch, report)) {
+    ++s.at;
+    ++s.checked;
+    s.complete = true;
+    if (s.handlers.stopped) s.handlers.stopped();
+    return true;
+  }
+  if (s.endReport.empty()) {
+    s.endReport =
+        "desync at " + Where(s) + ": " + report + " (line " + std::to_string(final.line) + ")";
+  }
+  return false;
+}
+
+// The game went on where the recording has no more for it: the difference found where the
+// recording stopped, if there was one, else what the game did in place of what was recorded.
+void PastTheEnd(Session& s, const char* what) {
+  if (!s.endReport.empty()) {
+    Report(s, s.endReport);
+  } else {
+    Expected(s, what);
+  }
+}
+
+// A replay over outside a pump: the screen running cannot take the quit there.
+void EndOutsidePump(Session& s) {
+  if ((s.desynced || s.complete) && s.handlers.endProgram) s.handlers.endProgram(s.desynced ? 1 : 0);
+}
+
 void CheckSummary(Session& s, const Record& r) {
   Summarise(s);
   ++s.checked;
@@ -134,17 +183,20 @@ void ReplayScreen(Session& s, const char* name) {
   if (s.desynced || s.complete) return;
   const Record* next = Next(s);
   if (next == nullptr || next->kind != Record::Kind::Screen || next->text != name) {
-    Expected(s, (std::string("showed ") + name).c_str());
+    PastTheEnd(s, (std::string("showed ") + name).c_str());
+    EndOutsidePump(s);
     return;
   }
   ++s.at;
+  s.pastRecordsFrame = -1;
 }
 
 bool ReplaySeed(Session& s, std::uint32_t& seed) {
   if (s.desynced || s.complete) return false;
   const Record* next = Next(s);
   if (next == nullptr || next->kind != Record::Kind::Seed) {
-    Expected(s, "took a stage seed");
+    PastTheEnd(s, "took a stage seed");
+    EndOutsidePump(s);
     return false;
   }
   seed = static_cast<std::uint32_t>(next->number);
@@ -160,12 +212,44 @@ void ReplayReply(Session& s, long ordinal, char* reply, unsigned int replyLength
       Desync(s, "the music service's reply " + std::to_string(ordinal) +
                     " of the screen comes in frame " + std::to_string(s.frame) +
                     ", recorded in frame " + std::to_string(next->frame));
+      EndOutsidePump(s);
       return;
     }
     s.reply = next->text;
     ++s.at;
+  } else if (next == nullptr || (next->kind == Record::Kind::Final && next->frame <= s.frame)) {
+    // Past the recording's last record in its last frame: a recording that stopped here is
+    // complete if the state is the one recorded. No reply is made up for a game that goes on: a
+    // measurement would wait for ever for the end of a sound the recording never heard end.
+    if (next == nullptr || next->programEnded || !ReachedStop(s, *next)) {
+      PastTheEnd(s, "asked the music service for a reply");
+    }
+    EndOutsidePump(s);
+    return;
+  } else if (next->kind == Record::Kind::Screen || next->kind == Record::Kind::Seed ||
+             next->frame > s.frame) {
+    // The recording has nothing more of this frame: the recorded game asked here once at most
+    // (a stage's music check) with the reply unchanged. A game that asks again is waiting for a
+    // change the recording never had (the speed measurement for the end of its sound), and
+    // would wait for ever.
+    if (s.pastRecordsFrame != s.frame) {
+      s.pastRecordsFrame = s.frame;
+      s.repliesPastRecords = 0;
+    }
+    if (++s.repliesPastRecords > 1) {
+      Expected(s, "asked the music service again in the frame");
+      EndOutsidePump(s);
+      return;
+    }
   }
   std::snprintf(reply, replyLength, "%s", s.reply.c_str());
+}
+
+void ReplayClock(Session& s) {
+  if (s.desynced || s.complete) return;
+  if (const Record* final = StopInThisFrame(s); final != nullptr && ReachedStop(s, *final)) {
+    EndOutsidePump(s);
+  }
 }
 
 void ReplayPump(Session& s, Form* shown) {
@@ -174,21 +258,17 @@ void ReplayPump(Session& s, Form* shown) {
   const Record* next = Next(s);
   if (next != nullptr && next->frame < s.frame && next->kind != Record::Kind::Screen &&
       next->kind != Record::Kind::Seed) {
-    Expected(s, "pumps events");
+    PastTheEnd(s, "pumps events");
     return;
   }
   Deliver(s, shown);
-  next = Next(s);
-  // A recording stopped in this pump ends here, in place of its summary.
-  if (next != nullptr && next->kind == Record::Kind::Final && next->frame == s.frame &&
-      !next->programEnded) {
-    ++s.at;
-    CheckSummary(s, *next);
-    if (s.desynced) return;
-    s.complete = true;
-    if (s.handlers.stopped) s.handlers.stopped();
+  // A recording stopped in this frame ends here, in place of its summary, if the state is the
+  // recorded one (else later in the frame, where the recorded game was stopped).
+  if (const Record* final = StopInThisFrame(s)) {
+    ReachedStop(s, *final);
     return;
   }
+  next = Next(s);
   // Recordings of older versions have a summary every kSummaryEvery pumps on every screen: one
   // that is there is checked, one that is due must be there.
   const bool recorded = s.frame % kSummaryEvery == 0 && next != nullptr &&
@@ -209,7 +289,7 @@ bool FinishReplay(Session& s, bool programEnded, std::string& message) {
     const Record* next = Next(s);
     if (next == nullptr || next->kind != Record::Kind::Final || !next->programEnded ||
         next->frame != s.frame) {
-      Expected(s, programEnded ? "ended" : "was stopped");
+      PastTheEnd(s, programEnded ? "ended" : "was stopped");
     } else {
       ++s.at;
       CheckSummary(s, *next);

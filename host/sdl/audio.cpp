@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/common/midi.h"
 #include "host/read_file.h"
 #include "host/sdl/synthesiser.h"
 
@@ -51,6 +52,22 @@ bool OpenMixer() {
   return false;
 }
 
+// The device the mixer opened: the game opens no other, and SDL numbers the devices it opens
+// from 2 on.
+SDL_AudioDeviceID MixerDevice() {
+  for (SDL_AudioDeviceID id = 2; id < 32; ++id) {
+    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
+  }
+  return 0;
+}
+
+bool Silent(const float* samples, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (samples[i] != 0.0f) return false;
+  }
+  return true;
+}
+
 bool IsMidi(const std::string& path) {
   const std::size_t n = path.size();
   return (n >= 4 && ::strcasecmp(path.c_str() + n - 4, ".mid") == 0) ||
@@ -84,6 +101,7 @@ Audio::Audio() {
                std::strcmp(driver, "disk") != 0;
   mixerOpen_ = true;
   Mix_QuerySpec(&frequency_, &format_, &channels_);
+  device_ = MixerDevice();
   effects_.SetFormat(frequency_, format_, channels_);
   Mix_AllocateChannels(kChannels);
   ApplyVolumes();
@@ -149,6 +167,7 @@ void Audio::RenderMidi(void* audio, Uint8* stream, int bytes) {
   auto* samples = reinterpret_cast<float*>(stream);
   const int frames = bytes / static_cast<int>(2 * sizeof(float));
   self->synth_->Render(samples, frames);
+  self->musicRendered_ = true;
   const float gain = self->musicGain_.load(std::memory_order_relaxed);
   if (gain != 1.0f) {
     for (int i = 0; i < 2 * frames; ++i) samples[i] *= gain;
@@ -161,8 +180,26 @@ void Audio::Limit(void* audio, Uint8* stream, int bytes) {
     AskForRealTime();
     self->realTimeAsked_ = true;
   }
-  self->limiter_.Process(reinterpret_cast<float*>(stream),
-                         bytes / static_cast<int>(2 * sizeof(float)));
+  auto* samples = reinterpret_cast<float*>(stream);
+  const int frames = bytes / static_cast<int>(2 * sizeof(float));
+  self->limiter_.Process(samples, frames);
+  // Resting: the limiter's look-ahead has emptied too, so nothing of the last sound is held back.
+  const bool idle = !self->musicRendered_ && Mix_Playing(-1) == 0 && Mix_PlayingMusic() == 0 &&
+                    Silent(samples, 2 * frames);
+  self->musicRendered_ = false;
+  self->silentPeriods_ = idle ? self->silentPeriods_ + 1 : 0;
+  if (self->silentPeriods_ >= kIdlePeriods && self->device_ != 0) {
+    // The mixer's lock, which this thread holds now, may be taken again.
+    SDL_PauseAudioDevice(self->device_, 1);
+    self->deviceResting_ = true;
+    self->silentPeriods_ = 0;
+  }
+}
+
+void Audio::WakeDevice() {
+  // After the sound has been started: a period being mixed meanwhile sees it playing and does not
+  // put the device to rest, and one that did so before has set the flag already.
+  if (deviceResting_.exchange(false)) SDL_PauseAudioDevice(device_, 0);
 }
 
 void Audio::Pause() {
@@ -177,6 +214,7 @@ void Audio::Resume() {
   midiPaused_ = false;
   Mix_ResumeMusic();
   Mix_Resume(-1);
+  WakeDevice();
 }
 
 void Audio::StopMidi() {
@@ -202,8 +240,14 @@ void Audio::Open(const std::string& realPath) {
     MidiPiece& slot = midi_[nextMidiEviction_];
     nextMidiEviction_ = (nextMidiEviction_ + 1) % kLoadedPieces;
     slot.path = realPath;
-    if (!ReadFile(realPath, slot.bytes)) {
+    // Read again here (the MCI service looked at its own copy): a piece that asks more than the
+    // synthesiser can play in time is not played at all.
+    std::int64_t length = 0;
+    std::string why;
+    if (!ReadFile(realPath, slot.bytes) ||
+        !MidiDurationNanos(slot.bytes.data(), slot.bytes.size(), length, why)) {
       slot.bytes.clear();
+      slot.bytes.shrink_to_fit();
       return;
     }
     midiOpen_ = &slot;
@@ -231,11 +275,13 @@ void Audio::PlayFromStart() {
     synth_->Play(midiOpen_->bytes);
     Mix_HookMusic(RenderMidi, this);
     midiPlaying_ = true;
+    WakeDevice();
     return;
   }
   if (music_ == nullptr) return;
   Mix_HaltMusic();
   Mix_PlayMusic(music_, 0);
+  WakeDevice();
 }
 
 void Audio::Stop() {
@@ -261,7 +307,10 @@ long Audio::CreateEffect(const WavSound& sound) {
 void Audio::FreeEffect(long buffer) { effects_.Free(buffer); }
 
 void Audio::PlayEffect(long buffer) {
-  if (effects_.Play(buffer)) Stamp("effect", buffer);
+  if (effects_.Play(buffer)) {
+    WakeDevice();
+    Stamp("effect", buffer);
+  }
 }
 
 void Audio::FreeAllEffects() { effects_.FreeAll(); }

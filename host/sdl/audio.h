@@ -70,9 +70,20 @@ class Audio : public MusicOutput {
 
   // The mixer's music hook: the MIDI piece, rendered as it plays.
   static void RenderMidi(void* audio, Uint8* stream, int bytes);
-  // The mixer's post-mix: keeps the sum of music and effects below full scale.
+  // The mixer's post-mix: keeps the sum of music and effects below full scale, and lets the
+  // device rest once nothing has sounded for a while.
   static void Limit(void* audio, Uint8* stream, int bytes);
   void StopMidi();
+  // The device rests (SDL sends the sound server silence without asking the mixer for it) once
+  // kIdlePeriods periods in a row have come out silent with nothing playing, as on the title
+  // after its speed measurement; it goes on at the next sound. SDL_mixer keeps its device's
+  // number to itself: it is the one device the game opens, found by its state.
+  static constexpr int kIdlePeriods = 43;  // half a second
+  void WakeDevice();
+  SDL_AudioDeviceID device_ = 0;           // 0: not found, never rests
+  std::atomic<bool> deviceResting_{false};  // set by the audio thread, under the mixer's lock
+  int silentPeriods_ = 0;                   // the audio thread's own
+  bool musicRendered_ = false;              // the audio thread's own: the synthesiser ran
 
   bool mixerOpen_ = false;
   bool hasDevice_ = false;

@@ -37,7 +37,66 @@ bool IsTrigger(int axis) {
   return axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
 }
 
+// The length of the UTF-8 character of a printable text at the start of `text`, 0 for a control
+// character or a byte that starts none (overlong forms, surrogates and values past U+10FFFF too).
+std::size_t PrintableCharacter(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return lead >= 0x20 && lead != 0x7F ? 1 : 0;
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    if (lead == 0xC2) low = 0xA0;  // U+0080 .. U+009F are control characters
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+bool IsPrintable(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t length = PrintableCharacter(text);
+    if (length == 0) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
+// Why a key of the list is the window's and no game key's, or null.
+const char* WindowsOwnKey(std::string_view name, std::int32_t key) {
+  if (key == SDLK_F11) return "F11 stays the window's key (it switches fullscreen)";
+  const std::size_t plus = name.rfind('+');
+  if (plus == std::string_view::npos || plus == 0 || plus + 1 == name.size()) return nullptr;
+  const std::string_view modifier = Trim(name.substr(0, plus));
+  if (!SameName(modifier, "Alt") && !SameName(modifier, "Left Alt") &&
+      !SameName(modifier, "Right Alt")) {
+    return nullptr;
+  }
+  const std::string_view rest = Trim(name.substr(plus + 1));
+  if (SameName(rest, "Enter") || SameName(rest, "Return") || SameName(rest, "Keypad Enter")) {
+    return "Alt+Enter stays the window's key (it switches fullscreen)";
+  }
+  if (SameName(rest, "F4")) return "Alt+F4 stays the window's key (it quits)";
+  return nullptr;
+}
+
 using NameToInput = std::int32_t (*)(std::string_view);
+
+std::int32_t KeyInput(std::string_view name);
 
 bool ParseList(std::string_view text, NameToInput toInput, const char* kind, BindingList& list,
                std::string& why) {
@@ -52,8 +111,12 @@ bool ParseList(std::string_view text, NameToInput toInput, const char* kind, Bin
       why = std::string("an empty ") + kind + " name in the list";
       return false;
     }
+    if (const char* own = toInput == KeyInput ? WindowsOwnKey(name, input) : nullptr) {
+      why = std::string(own) + ": no key of the game can be bound to it";
+      return false;
+    }
     if (input < 0) {
-      why = std::string("no ") + kind + " is called \"" + std::string(name) + "\"";
+      why = std::string("no ") + kind + " is called \"" + ShownText(name) + "\"";
       return false;
     }
     if (!list.Contains(input) && !list.Add(input)) {
@@ -165,7 +228,7 @@ std::int32_t KeyOfName(std::string_view name) {
   for (const KeyAlias& alias : kKeyAliases) {
     if (SameName(name, alias.name)) return alias.key;
   }
-  if (name.empty() || name.size() > 64) return 0;
+  if (name.empty() || name.size() > 64 || !IsPrintable(name)) return 0;
   const std::string text(name);
   const SDL_Keycode key = SDL_GetKeyFromName(text.c_str());
   return key == SDLK_UNKNOWN ? 0 : key;
@@ -215,6 +278,22 @@ bool ParsePadList(std::string_view text, BindingList& list, std::string& why) {
 }
 
 std::string KeyListText(const BindingList& list) { return ListText(list, KeyName); }
+
+std::string ShownText(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t length = PrintableCharacter(text);
+    if (length == 0) {
+      shown += '?';
+      text.remove_prefix(1);
+    } else {
+      shown.append(text.data(), length);
+      text.remove_prefix(length);
+    }
+  }
+  return shown;
+}
 std::string PadListText(const BindingList& list) { return ListText(list, PadInputName); }
 
 }  // namespace host::sdl

@@ -48,7 +48,8 @@ Bindings DefaultBindings();
 // Key names are SDL's ("Left", "Return", "Keypad Enter", "W", "Left Shift"), in any letter
 // case; the comma and semicolon keys are "Comma", "Keypad Comma" and "Semicolon", which a list
 // can hold.
-// 0 for a name that is no key.
+// 0 for a name that is no key: one SDL does not know, or one with a control character or bytes
+// that are no UTF-8 (a single character stands for its own key, so those would be keys to SDL).
 std::int32_t KeyOfName(std::string_view name);
 std::string KeyName(std::int32_t key);
 
@@ -60,10 +61,16 @@ std::int32_t PadInputOfName(std::string_view name);
 std::string PadInputName(std::int32_t input);
 
 // A comma-separated list of names (the file's value) into `list`; false with `why` naming the
-// first name that is none, or too many. An empty text is an empty list.
+// first name that is none, or too many. An empty text is an empty list. A key the window keeps
+// for itself (F11, Alt+Enter and Alt+Keypad Enter switch fullscreen, Alt+F4 quits) is refused,
+// with `why` saying that it stays the window's.
+
 bool ParseKeyList(std::string_view text, BindingList& list, std::string& why);
 bool ParsePadList(std::string_view text, BindingList& list, std::string& why);
 std::string KeyListText(const BindingList& list);
+// Text as a message shows it: a control character, or a byte that is no part of UTF-8 text, as
+// '?' (a damaged file's bytes never reach the terminal).
+std::string ShownText(std::string_view text);
 std::string PadListText(const BindingList& list);
 
 }  // namespace host::sdl

@@ -21,6 +21,12 @@ int StickDirection(int value, int previous) {
 }
 
 Controllers::Controllers(const Bindings& bindings) {
+  Bind(bindings);
+  started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+void Controllers::Bind(const Bindings& bindings) {
+  for (std::uint16_t& actions : actionsOf_) actions = 0;
   for (int action = 0; action < kActions; ++action) {
     const BindingList& list = bindings.buttons[action];
     for (int i = 0; i < list.count; ++i) {
@@ -29,7 +35,26 @@ Controllers::Controllers(const Bindings& bindings) {
       }
     }
   }
-  started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+Controllers::Changes Controllers::Rebind(const Bindings& bindings) {
+  Bind(bindings);
+  Changes changes;
+  for (int action = 0; action < kActions; ++action) {
+    int holders = 0;
+    for (const Pad& pad : pads_) {
+      for (int input = 0; input < kPadInputs; ++input) {
+        if ((pad.held & (std::uint64_t{1} << input)) != 0 && (actionsOf_[input] & (1u << action)) != 0) {
+          ++holders;
+        }
+      }
+    }
+    if ((holders == 0) != (holders_[action] == 0) && changes.count < Changes::kCapacity) {
+      changes.changes[changes.count++] = Change{action, holders != 0};
+    }
+    holders_[action] = holders;
+  }
+  return changes;
 }
 
 Controllers::~Controllers() {
@@ -82,6 +107,7 @@ void Controllers::Set(Pad& pad, int input, bool held, Changes& changes) {
   const std::uint64_t bit = std::uint64_t{1} << input;
   if (((pad.held & bit) != 0) == held) return;
   pad.held ^= bit;
+  if (held) changes.pressed = input;
   for (int action = 0; action < kActions; ++action) {
     if ((actionsOf_[input] & (1u << action)) == 0) continue;
     const int before = holders_[action];

@@ -31,6 +31,7 @@ class Controllers {
     static constexpr int kCapacity = 2 * kActions;
     int count = 0;
     Change changes[kCapacity];
+    int pressed = -1;  // the input this event pressed, bound or not (-1: none)
     const Change* begin() const { return changes; }
     const Change* end() const { return changes + count; }
   };
@@ -47,6 +48,10 @@ class Controllers {
   // and up with the last one.
   Changes Handle(const SDL_Event& event);
 
+  // Takes new bindings: what the pads hold now stands for the actions it is bound to now, and the
+  // actions that went up or down by it are the changes.
+  Changes Rebind(const Bindings& bindings);
+
  private:
   // What a pad can hold: its buttons and the halves of its axes (bindings.h numbers them).
   struct Pad {
@@ -62,6 +67,7 @@ class Controllers {
   void Button(Pad& pad, int button, bool held, Changes& changes);
   void Axis(Pad& pad, int axis, int value, Changes& changes);
   void Set(Pad& pad, int input, bool held, Changes& changes);
+  void Bind(const Bindings& bindings);
 
   bool started_ = false;
   std::vector<Pad> pads_;

@@ -41,9 +41,12 @@ long EffectPool::Create(const WavSound& sound) {
   bool same = false;
   Effect* effect = FreeSlotFor(sound, bytes, same);
   if (effect == nullptr) return 0;
-  if (!same && !Convert(*effect, sound, bytes)) return 0;
+  if (!same) {
+    // Its samples change: the mixer must be done with them first.
+    if (effect->stopPending) Stop(*effect);
+    if (!Convert(*effect, sound, bytes)) return 0;
+  }
   effect->inUse = true;
-  effect->channel = -1;
   effect->lastUse = ++uses_;
   return static_cast<long>(effect - effects_.data()) + 1;
 }
@@ -115,34 +118,62 @@ EffectPool::Effect* EffectPool::Find(long buffer) {
   return effect.inUse ? &effect : nullptr;
 }
 
+bool EffectPool::Sounding(const Effect& effect) {
+  return effect.channel >= 0 && Mix_Playing(effect.channel) != 0 &&
+         Mix_GetChunk(effect.channel) == &effect.chunk;
+}
+
+void EffectPool::Stop(Effect& effect) {
+  if (Sounding(effect)) Mix_HaltChannel(effect.channel);
+  effect.stopPending = false;
+  effect.channel = -1;
+  if (lastFreedSounding_ == &effect) lastFreedSounding_ = nullptr;
+}
+
 void EffectPool::Free(long buffer) {
   Effect* effect = Find(buffer);
   if (effect == nullptr) return;
-  // Stopped wherever it still plays: the slot's samples are given to the next buffer made, and
-  // the mixer must be done with them first.
-  const int channels = Mix_AllocateChannels(-1);
-  for (int channel = 0; channel < channels; ++channel) {
-    if (Mix_GetChunk(channel) == &effect->chunk) Mix_HaltChannel(channel);
-  }
   effect->inUse = false;
-  effect->channel = -1;
+  if (Sounding(*effect)) {
+    effect->stopPending = true;
+    lastFreedSounding_ = effect;
+  } else {
+    effect->channel = -1;
+  }
 }
 
 bool EffectPool::Play(long buffer) {
   Effect* effect = Find(buffer);
-  if (effect == nullptr) return false;
-  // Played again while still sounding: start over on the same channel.
+  // The channel it takes: its own where it still sounds (made again from the same sound in the
+  // slot it was freed from), else that of the buffer freed last that still sounds.
   int channel = -1;
-  if (effect->channel >= 0 && Mix_Playing(effect->channel) != 0 &&
-      Mix_GetChunk(effect->channel) == &effect->chunk) {
+  if (effect != nullptr && Sounding(*effect)) {
     channel = effect->channel;
+  } else if (effect != nullptr && lastFreedSounding_ != nullptr && Sounding(*lastFreedSounding_)) {
+    channel = lastFreedSounding_->channel;
   }
+  // The other buffers freed while they sounded stop now.
+  for (Effect& freed : effects_) {
+    if (!freed.stopPending) continue;
+    if (freed.channel == channel) {
+      freed.stopPending = false;  // the new sound takes the channel over, in the same step
+      if (&freed != effect) freed.channel = -1;
+    } else {
+      Stop(freed);
+    }
+  }
+  lastFreedSounding_ = nullptr;
+  if (effect == nullptr) return false;
+  // Stops what sounds on the channel and starts the buffer there, under one lock of the mixer.
   effect->channel = Mix_PlayChannel(channel, &effect->chunk, 0);
   return true;
 }
 
 void EffectPool::FreeAll() {
   for (int i = 0; i < kMaxEffects; ++i) Free(i + 1);
+  for (Effect& effect : effects_) {
+    if (effect.stopPending) Stop(effect);
+  }
 }
 
 }  // namespace host::sdl

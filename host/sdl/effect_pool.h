@@ -26,11 +26,17 @@ class EffectPool {
 
   // A buffer holding `sound`; 0 when it cannot be made or every slot is in use.
   long Create(const WavSound& sound);
-  // Stops the buffer wherever it still plays and gives its slot back.
+  // Gives the buffer's slot back. Where it still plays it is stopped at the next Play (of any
+  // buffer, or of none), so that the game's way of playing an effect again (free the buffer,
+  // make it anew from the file, play it) stops the old sound and starts the new one on its
+  // channel in one step of the mixer, with no silence between them however long making the
+  // buffer takes. A slot given another sound is stopped first.
   void Free(long buffer);
-  // Plays the buffer, over again on the same channel when it still sounds; false when there is
-  // no such buffer.
+  // Plays the buffer, over again on the same channel when it still sounds, or on the channel of
+  // the buffer freed last that still sounded; false when there is no such buffer. Stops what the
+  // buffers freed since the last Play still play.
   bool Play(long buffer);
+  // Frees every buffer and stops them all at once.
   void FreeAll();
 
  private:
@@ -38,6 +44,7 @@ class EffectPool {
     bool inUse = false;
     Mix_Chunk chunk{};  // points into `samples`, which it does not own (allocated is 0)
     int channel = -1;   // the channel it last played on
+    bool stopPending = false;  // freed while it played there: stopped at the next Play
     // The sound as it came, to know it again.
     int sourceChannels = 0;
     int sourceRate = 0;
@@ -57,12 +64,17 @@ class EffectPool {
   // Converts `sound` into `effect`'s storage; false when it cannot be made.
   bool Convert(Effect& effect, const WavSound& sound, std::size_t bytes);
   Effect* Find(long buffer);
+  // True while `effect` still sounds on its channel.
+  static bool Sounding(const Effect& effect);
+  // Stops `effect` where it still sounds (its samples may be changed after this).
+  void Stop(Effect& effect);
 
   int frequency_ = 0;
   Uint16 format_ = 0;
   int channels_ = 0;
   std::array<Effect, kMaxEffects> effects_{};
   unsigned long uses_ = 0;
+  Effect* lastFreedSounding_ = nullptr;  // its channel is taken over by the next Play
 };
 
 }  // namespace host::sdl

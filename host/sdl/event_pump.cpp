@@ -51,11 +51,18 @@ void EventPump::Deliver(const SDL_Event& event, Form* form) {
         // The game's window, not a box of its own that came and went.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focusLost_ = true;
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusLost_ = false;
+        // Closed by the desktop while a box of the game's own is kept: SDL then sends no
+        // SDL_QUIT (another window of the program is left), but it is the same.
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE && form != nullptr && !quitAsked_) {
+          DeliverClick(*form);
+          quitAsked_ = true;
+        }
       }
       break;
     case SDL_QUIT:
-      // Closed by the desktop: the same as the screen's quit button.
-      if (form != nullptr) {
+      // Closed by the desktop: the same as the screen's quit button (once, after the window's
+      // own close in the same pump).
+      if (form != nullptr && !quitAsked_) {
         DeliverClick(*form);
         quitAsked_ = true;
       }
@@ -71,6 +78,16 @@ void EventPump::Deliver(const SDL_Event& event, Form* form) {
       if (event.key.keysym.sym == SDLK_F4 && (event.key.keysym.mod & KMOD_ALT) != 0) {
         DeliverClick(*form);
         quitAsked_ = true;
+      } else if (OverlayTakes()) {
+        // The key is the pause's as any key pressed in it; what it means is the overlay's.
+        KeyPressed(form, event.key.keysym, event.key.repeat != 0, false);
+        const SDL_Keycode key = KeyOfEvent(event.key.keysym);
+        if (overlay_->Page()->Capturing()) {
+          if (event.key.repeat == 0) overlay_->Page()->CaptureKey(key, *overlay_);
+        } else {
+          MenuInput(MenuKeyOf(bindings_, key), event.key.repeat != 0);
+        }
+        OverlayRequests(form);
       } else {
         // After a pause for the focus, the first key pressed goes on (and is only that). Not a
         // modifier: Alt is still held when Alt+Tab brings the window back.
@@ -97,15 +114,34 @@ void EventPump::Deliver(const SDL_Event& event, Form* form) {
     case SDL_CONTROLLERBUTTONUP:
     case SDL_CONTROLLERAXISMOTION:
       // A pad plays the keys it stands for; its state is kept even while no screen is shown.
-      for (const Controllers::Change& change : controllers_.Handle(event)) {
-        if (change.action == kPauseAction) {
-          PauseKey(form, change.down, false);
-        } else {
-          SendKey(form, ActionKeyCode(change.action), change.down);
+      {
+        const bool overlay = OverlayTakes();
+        const Controllers::Changes changes = controllers_.Handle(event);
+        if (overlay && overlay_->Page()->Capturing()) {
+          if (changes.pressed >= 0) overlay_->Page()->CapturePadInput(changes.pressed, *overlay_);
         }
+        for (const Controllers::Change& change : changes) {
+          if (overlay && change.down && !overlay_->Page()->Capturing()) {
+            MenuInput(MenuKeyOfAction(change.action), false);
+          }
+          if (change.action == kPauseAction) {
+            if (!overlay) PauseKey(form, change.down, false);
+          } else {
+            SendKey(form, ActionKeyCode(change.action), change.down);
+          }
+        }
+        if (overlay) OverlayRequests(form);
       }
       break;
     case SDL_MOUSEBUTTONDOWN:
+      if (OverlayTakes() && event.button.button == SDL_BUTTON_LEFT) {
+        int x = 0, y = 0;
+        if (screen_.PictureAt(event.button.x, event.button.y, x, y) && overlay_->Over(x, y)) {
+          overlay_->Click(x, y);
+          OverlayRequests(form);
+          break;
+        }
+      }
       if (form != nullptr && event.button.button == SDL_BUTTON_LEFT) {
         pushed_ = screen_.ButtonAt(*form, event.button.x, event.button.y);
         screen_.SetPushed(pushed_);
@@ -113,6 +149,9 @@ void EventPump::Deliver(const SDL_Event& event, Form* form) {
       break;
     case SDL_MOUSEMOTION:
       screen_.MouseMoved();
+      if (int x = 0, y = 0; OverlayTakes() && screen_.PictureAt(event.motion.x, event.motion.y, x, y)) {
+        overlay_->Point(x, y);
+      }
       if (form != nullptr && pushed_ != nullptr) {
         const bool inside = screen_.ButtonAt(*form, event.motion.x, event.motion.y) == pushed_;
         screen_.SetPushed(inside ? pushed_ : nullptr);
@@ -158,7 +197,15 @@ void EventPump::ResumeAfterFocus() {
 void EventPump::WhilePaused(Form*& shown) {
   const std::int64_t pausedAt = RealNanos();
   host_.PauseBegan();
-  screen_.SetNotice(kPausedNotice);
+  // A pause key opens the pause menu; losing the focus shows the notice only (any key goes on).
+  if (overlay_ != nullptr && pause_.Why() == Pause::Reason::Key) {
+    overlay_->SetPictureSize(screen_.Shown().Width(), screen_.Shown().Height());
+    overlay_->Open(*root_);
+    overlay_->TakeRequest();
+    screen_.SetOverlay(overlay_);
+  } else {
+    screen_.SetNotice(kPausedNotice);
+  }
   host_.PresentNow("pause");
   resumeAsked_ = false;
   // A quit signal ends the pause too: the next pump hands it to the screen.
@@ -171,6 +218,11 @@ void EventPump::WhilePaused(Form*& shown) {
     host_.PresentNow("pause");
   }
   screen_.SetNotice(nullptr);
+  if (overlay_ != nullptr) {
+    overlay_->CloseAll();
+    overlay_->TakeRequest();
+    screen_.SetOverlay(nullptr);
+  }
   pause_.End([&shown](int virtualKey) {
     if (shown != nullptr) DeliverKeyUp(*shown, virtualKey, 0);
   });
@@ -181,7 +233,7 @@ void EventPump::WhilePaused(Form*& shown) {
 // goes by). A key bound to some of the game's keys plays them, a key bound to the pause works the
 // pause, and a key in no binding keeps its own code, except that the codes of the game's keys
 // come only from their bindings.
-void EventPump::KeyPressed(Form* form, const SDL_Keysym& keysym, bool repeating) {
+void EventPump::KeyPressed(Form* form, const SDL_Keysym& keysym, bool repeating, bool pauseWorks) {
   const SDL_Keycode key = KeyOfEvent(keysym);
   const unsigned actions = held_.Press(bindings_, keysym.scancode, key);
   if (actions == 0) {
@@ -192,7 +244,7 @@ void EventPump::KeyPressed(Form* form, const SDL_Keysym& keysym, bool repeating)
     if ((actions & (1u << action)) == 0) continue;
     if (action != kPauseAction) {
       SendKey(form, ActionKeyCode(action), true);
-    } else if (!PauseKey(form, true, repeating)) {
+    } else if (!PauseKey(form, true, repeating || !pauseWorks)) {
       // No pause to take it: the key is what it always was.
       SendOwnCode(form, key, true);
     }
@@ -218,6 +270,44 @@ void EventPump::KeyReleased(Form* form, const SDL_Keysym& keysym) {
 
 void EventPump::SendOwnCode(Form* form, SDL_Keycode key, bool down) {
   if (const int vk = VirtualKeyOf(key); vk != 0 && !IsGameKeyCode(vk)) SendKey(form, vk, down);
+}
+
+void EventPump::MenuInput(MenuKey key, bool repeat) {
+  switch (key) {
+    case MenuKey::Up: overlay_->Move(-1); break;
+    case MenuKey::Down: overlay_->Move(1); break;
+    case MenuKey::Left: overlay_->Adjust(-1); break;
+    case MenuKey::Right: overlay_->Adjust(1); break;
+    case MenuKey::Activate:
+      if (!repeat) overlay_->Activate();
+      break;
+    case MenuKey::Back:
+      if (!repeat) overlay_->Back();
+      break;
+    case MenuKey::Resume:
+      if (!repeat) overlay_->Request(OverlayRequest::Resume);
+      break;
+    case MenuKey::None: break;
+  }
+}
+
+void EventPump::OverlayRequests(Form* form) {
+  switch (overlay_->TakeRequest()) {
+    case OverlayRequest::Resume: resumeAsked_ = true; break;
+    case OverlayRequest::Quit:
+      // The same as the screen's quit button.
+      if (form != nullptr) DeliverClick(*form);
+      quitAsked_ = true;
+      break;
+    case OverlayRequest::None: break;
+  }
+}
+
+void EventPump::Rebound() {
+  Form* form = host_.ShownForm();
+  for (const Controllers::Change& change : controllers_.Rebind(bindings_)) {
+    if (change.action != kPauseAction) SendKey(form, ActionKeyCode(change.action), change.down);
+  }
 }
 
 // A key or button bound to the pause pressed (`repeat`: held, repeating) or let go: a press

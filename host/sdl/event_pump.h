@@ -12,6 +12,7 @@
 #include "host/sdl/bindings.h"
 #include "host/sdl/controllers.h"
 #include "host/sdl/key_translation.h"
+#include "host/sdl/overlay.h"
 #include "host/sdl/pause.h"
 #include "host/sdl/screen.h"
 
@@ -50,6 +51,16 @@ class EventPump {
   // Another form is shown (or none): a button held down by the mouse is let go unclicked.
   void Forget() { pushed_ = nullptr; }
 
+  // A pause by a pause key opens `root` in `overlay` (the pause menu), which then takes the keys,
+  // the pads and the mouse until the game goes on. Without one the pause shows its notice only.
+  void UseOverlay(Overlay& overlay, OverlayPage& root) {
+    overlay_ = &overlay;
+    root_ = &root;
+  }
+  void SetPauseOnFocusLoss(bool on) { pauseOnFocusLoss_ = on; }
+  // The bindings changed: the pads' held buttons stand for their new actions.
+  void Rebound();
+
   // The desktop's events are fetched at most this often: every stage frame, every few title passes.
   static constexpr std::int64_t kFetchInterval = 4'000'000;
   // A paused game waits for events; it looks up this often all the same.
@@ -60,7 +71,12 @@ class EventPump {
   void TogglePause(const Form* form);
   void ResumeAfterFocus();
   void WhilePaused(Form*& shown);
-  void KeyPressed(Form* form, const SDL_Keysym& keysym, bool repeating);
+  // `pauseWorks`: a pause key pauses or goes on (not while the overlay takes the keys).
+  void KeyPressed(Form* form, const SDL_Keysym& keysym, bool repeating, bool pauseWorks = true);
+  bool OverlayTakes() const { return overlay_ != nullptr && overlay_->Shown(); }
+  void MenuInput(MenuKey key, bool repeat);
+  // What the overlay's pages asked for (go on, quit), done.
+  void OverlayRequests(Form* form);
   void KeyReleased(Form* form, const SDL_Keysym& keysym);
   bool PauseKey(const Form* form, bool down, bool repeat);
   void SendKey(Form* form, int virtualKey, bool down);
@@ -70,12 +86,14 @@ class EventPump {
   Screen& screen_;
   Controllers& controllers_;
   const Bindings& bindings_;
-  const bool pauseOnFocusLoss_;
+  bool pauseOnFocusLoss_;
   PumpHost& host_;
   Pause pause_;
   HeldKeys held_;
   std::bitset<SDL_NUM_SCANCODES> windowKeys_;  // held keys that went to the window, not the screen
   const CommandButton* pushed_ = nullptr;
+  Overlay* overlay_ = nullptr;
+  OverlayPage* root_ = nullptr;
   std::int64_t lastFetch_ = 0;  // when the desktop's events were last fetched
   bool focusLost_ = false;     // the window had the focus and lost it
   bool quitAsked_ = false;     // in this pump, by the quit button or the desktop

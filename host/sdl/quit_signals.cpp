@@ -93,6 +93,13 @@ void WatchQuitSignals() {
   for (int signal : kQuitSignals) sigaction(signal, &action, nullptr);
 }
 
+void IgnoreBrokenPipes() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
+}
+
 int QuitSignal() { return g_signal; }
 
 BoxHelperWatch::BoxHelperWatch() {

@@ -13,6 +13,11 @@ namespace host::sdl {
 // Installs the handlers (once) and keeps SDL's own away. Before SDL starts.
 void WatchQuitSignals();
 
+// A write to a pipe whose reader has gone (standard error into `| head`, a closed terminal's
+// pipe) fails with EPIPE instead of ending the game with SIGPIPE: a lost warning is no reason to
+// stop playing. The first thing the program does.
+void IgnoreBrokenPipes();
+
 // The first of the three signals that came, 0 while none has.
 int QuitSignal();
 

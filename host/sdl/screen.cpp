@@ -83,12 +83,12 @@ bool Screen::Open(const Settings& settings, std::string& error) {
   }
   scale_ = WholeScale(factor, displayW_, displayH_);
 
-  // Borderless as it always was. Listed in the task bar, the pager and Alt+Tab unless the player
-  // asks for the unlisted window. High-density: the window's pixels are the display's own (more
+  // With the desktop's frame (borderless, as it always was, when the player asks). Listed in the
+  // task bar, the pager and Alt+Tab unless the player asks for the unlisted window. High-density: the window's pixels are the display's own (more
   // than its points on a scaled Wayland output), so the picture is scaled up crisply by a whole
   // factor here, never blurred by the desktop.
-  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
-                 SDL_WINDOW_ALLOW_HIGHDPI;
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (settings.borderless) flags |= SDL_WINDOW_BORDERLESS;
   if (!settings.taskbar) flags |= SDL_WINDOW_SKIP_TASKBAR;
   window_ = SDL_CreateWindow("Bellfire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              600 * scale_, 513 * scale_, flags);
@@ -183,6 +183,7 @@ bool Screen::Fullscreen() const {
 void Screen::SetFullscreen(bool on) {
   if (on == Fullscreen()) return;
   if (on) {
+    maximisedBefore_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
     // Fullscreen is the window manager's to grant; without one the window covers the screen all
@@ -192,10 +193,19 @@ void Screen::SetFullscreen(bool on) {
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   } else {
     SDL_SetWindowFullscreen(window_, 0);
-    // Back where it was (started in fullscreen: where the forms place it).
-    const SDL_Rect back = windowed_.w > 0 ? windowed_ : placed_;
-    SDL_SetWindowSize(window_, back.w, back.h);
-    SDL_SetWindowPosition(window_, back.x, back.y);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool framed = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+                        top + left + bottom + right > 0;
+    if (maximisedBefore_) {
+      // Maximised before: maximised again, and the normal size is the window manager's to keep.
+      SDL_MaximizeWindow(window_);
+    } else if (!framed || windowed_.w <= 0) {
+      // Back where it was (started in fullscreen: where the forms place it). A window manager
+      // that framed the window puts it back by itself, frame and all.
+      const SDL_Rect back = windowed_.w > 0 ? windowed_ : placed_;
+      SDL_SetWindowSize(window_, back.w, back.h);
+      SDL_SetWindowPosition(window_, back.x, back.y);
+    }
   }
   showAll_ = true;
   MouseMoved();
@@ -214,6 +224,25 @@ void Screen::ShowOrHideCursor() {
 }
 
 CommandButton* Screen::ButtonAt(const Form& form, int x, int y) const {
+  SDL_Point point;
+  if (!PictureAt(x, y, point.x, point.y)) return nullptr;
+  for (int i = form.ControlCount() - 1; i >= 0; --i) {
+    const Form::Entry& entry = form.ControlAt(i);
+    if (entry.kind != Form::Kind::Button || !TakesClick(entry)) continue;
+    const Placement p = Locate(entry);
+    const SDL_Rect hit = Intersect(p.rect, p.clip);
+    if (SDL_PointInRect(&point, &hit) == SDL_TRUE) {
+      return static_cast<CommandButton*>(entry.control);
+    }
+  }
+  return nullptr;
+}
+
+void Screen::SetBordered(bool bordered) {
+  if (window_ != nullptr) SDL_SetWindowBordered(window_, bordered ? SDL_TRUE : SDL_FALSE);
+}
+
+bool Screen::PictureAt(int x, int y, int& px, int& py) const {
   // The mouse is in the window's points, the picture's place in its pixels.
   int pointsW = 0, pointsH = 0, pixelsW = 0, pixelsH = 0;
   SDL_GetWindowSize(window_, &pointsW, &pointsH);
@@ -226,18 +255,7 @@ CommandButton* Screen::ButtonAt(const Form& form, int x, int y) const {
     x = x * pixelsW / pointsW;
     y = y * pixelsH / pointsH;
   }
-  SDL_Point point;
-  if (!WindowToPicture(fit_, x, y, point.x, point.y)) return nullptr;
-  for (int i = form.ControlCount() - 1; i >= 0; --i) {
-    const Form::Entry& entry = form.ControlAt(i);
-    if (entry.kind != Form::Kind::Button || !TakesClick(entry)) continue;
-    const Placement p = Locate(entry);
-    const SDL_Rect hit = Intersect(p.rect, p.clip);
-    if (SDL_PointInRect(&point, &hit) == SDL_TRUE) {
-      return static_cast<CommandButton*>(entry.control);
-    }
-  }
-  return nullptr;
+  return WindowToPicture(fit_, x, y, px, py);
 }
 
 }  // namespace host::sdl

@@ -19,6 +19,7 @@
 
 #include "host/host.h"
 #include "host/sdl/idle_cursor.h"
+#include "host/sdl/overlay.h"
 #include "host/sdl/picture_fit.h"
 #include "host/sdl/sdl_backend.h"
 #include "host/sdl/text.h"
@@ -67,6 +68,13 @@ class Screen {
   // A notice over the middle of the picture (the game is paused), or null for none. It is drawn
   // into the window picture only: the form's pictures never hold any of it.
   void SetNotice(const char* text) { notice_ = text; }
+  // The host's overlay pages over the picture (null for none), drawn like the notice: into the
+  // window picture only.
+  void SetOverlay(const Overlay* overlay) { overlay_ = overlay; }
+  // A point of the window (the mouse's) in the window picture's pixels; false outside it.
+  bool PictureAt(int x, int y, int& px, int& py) const;
+  // The desktop's frame around the window (title bar, borders), or none as the game always had.
+  void SetBordered(bool bordered);
 
   // The visible button under a point of the window (device pixels), or null.
   CommandButton* ButtonAt(const Form& form, int x, int y) const;
@@ -114,6 +122,7 @@ class Screen {
   void DrawButton(int index, const CommandButton& button, const SDL_Rect& rect,
                   const SDL_Rect& clip);
   void DrawNotice(const SDL_Rect& clip);
+  void DrawOverlay(const SDL_Rect& clip);
   void Fill(const SDL_Rect& r, const SDL_Rect& clip, Colour colour);
   void Blend(const SDL_Surface* text, int x, int y, const SDL_Rect& clip);
 
@@ -164,6 +173,10 @@ class Screen {
   const CommandButton* pushed_ = nullptr;
   const char* notice_ = nullptr;
   CaptionSurface noticeText_;
+  const Overlay* overlay_ = nullptr;
+  std::uint64_t seenOverlay_ = 0;  // the stamp of the overlay last shown (0: none)
+  // The overlay's texts, two a row (label and value).
+  std::array<CaptionSurface, 2 * (Overlay::kMaxRows + 2)> overlayText_;
 
   // Composed a band of rows at a time (small enough to stay in the processor's cache while it is
   // compared and sent on), then kept in the picture of what the window shows.
@@ -173,6 +186,7 @@ class Screen {
   Picture shown_;  // what the window shows
   SDL_Rect placed_{};  // the window's placement by the forms (device pixels)
   SDL_Rect windowed_{};  // the window's place before it went fullscreen
+  bool maximisedBefore_ = false;  // ...and whether it was maximised
   PictureFit fit_;  // the window picture's place in the window
 
   // What the last present saw of each control: a picture drawn into since is shown again by

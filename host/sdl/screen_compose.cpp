@@ -18,6 +18,7 @@ constexpr Colour kShadow = Rgb(160, 160, 160);
 constexpr Colour kDarkShadow = Rgb(64, 64, 64);
 constexpr Colour kHighlight = Rgb(255, 255, 255);
 constexpr Colour kLabelBorder = Rgb(0, 0, 0);
+constexpr Colour kOverlaySelection = Rgb(190, 214, 246);
 
 // The bytes of the UTF-8 character starting at text[i].
 std::size_t CharacterLength(const std::string& text, std::size_t i) {
@@ -130,7 +131,7 @@ int Screen::ComposeChanges(const Form* form, const SDL_Rect& area, const DeviceP
   }
   // The host's notice over the game (the pause) is drawn by Compose: with it showing, every band
   // is composed. A paused window changes seldom, so this costs nothing that matters.
-  if (notice_ != nullptr) plainBottom = plainTop;
+  if (notice_ != nullptr || overlay_ != nullptr) plainBottom = plainTop;
   const auto plain = [&](int top, int bottom) {
     if (top < plainTop || bottom > plainBottom) return false;
     for (int i = 0; i < overlays; ++i) {
@@ -180,8 +181,9 @@ int Screen::ComposeChanges(const Form* form, const SDL_Rect& area, const DeviceP
 bool Screen::ChangedArea(const Form* form, SDL_Rect& area) {
   const SDL_Rect whole{0, 0, shown_.Width(), shown_.Height()};
   const int count = form != nullptr ? form->ControlCount() : 0;
+  const std::uint64_t overlay = overlay_ != nullptr ? overlay_->Stamp() : 0;
   bool all = showAll_ || form != seenForm_ || pushed_ != seenPushed_ || count != seenCount_ ||
-             notice_ != seenNotice_;
+             notice_ != seenNotice_ || overlay != seenOverlay_;
   area = SDL_Rect{0, 0, 0, 0};
   for (int i = 0; i < count; ++i) {
     const Form::Entry& entry = form->ControlAt(i);
@@ -218,6 +220,7 @@ bool Screen::ChangedArea(const Form* form, SDL_Rect& area) {
   seenForm_ = form;
   seenPushed_ = pushed_;
   seenNotice_ = notice_;
+  seenOverlay_ = overlay;
   seenCount_ = count;
   if (all) area = whole;
   return area.w > 0 && area.h > 0;
@@ -272,6 +275,33 @@ void Screen::Compose(const Form* form, const SDL_Rect& band) {
     }
   }
   if (notice_ != nullptr) DrawNotice(whole);
+  if (overlay_ != nullptr && overlay_->Shown()) DrawOverlay(whole);
+}
+
+// The overlay's page as a box like the notice's, the selected item on a light blue bar.
+void Screen::DrawOverlay(const SDL_Rect& clip) {
+  const Overlay::Layout layout = overlay_->Arrange(shown_.Width(), shown_.Height());
+  Fill(layout.box, clip, kLabelBorder);
+  Fill(SDL_Rect{layout.box.x + 2, layout.box.y + 2, layout.box.w - 4, layout.box.h - 4}, clip,
+       kButtonFace);
+  for (int i = 0; i < layout.count; ++i) {
+    const Overlay::Row& row = layout.rows[i];
+    if (row.selected) Fill(row.rect, clip, kOverlaySelection);
+    const bool title = i == 0;
+    TTF_Font* font = title ? fonts_->OverlayTitleFont() : fonts_->OverlayFont();
+    const SDL_Surface* label = overlayText_[2 * i].Get(font, row.label);
+    const SDL_Surface* value = overlayText_[2 * i + 1].Get(font, row.value);
+    if (label != nullptr) {
+      // Titles in the middle, items from the left, headings and lines of text indented less.
+      const int x = title ? row.rect.x + (row.rect.w - label->w) / 2
+                          : row.rect.x + (row.item >= 0 && row.selectable ? 8 : 2);
+      Blend(label, x, row.rect.y + (row.rect.h - label->h) / 2, clip);
+    }
+    if (value != nullptr) {
+      Blend(value, row.rect.x + row.rect.w - 8 - value->w, row.rect.y + (row.rect.h - value->h) / 2,
+            clip);
+    }
+  }
 }
 
 // The notice as a plain box in the middle of the window picture: bordered like the status labels,

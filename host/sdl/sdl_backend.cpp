@@ -11,9 +11,12 @@
 #include "host/sdl/event_pump.h"
 #include "host/sdl/frame_log.h"
 #include "host/sdl/message_box.h"
+#include "host/sdl/option_pages.h"
+#include "host/sdl/overlay.h"
 #include "host/sdl/quit_signals.h"
 #include "host/sdl/real_clock.h"
 #include "host/sdl/screen.h"
+#include "host/sdl/settings_save.h"
 #include "host/sdl/texts.h"
 #include "host/sdl/video_driver.h"
 
@@ -38,8 +41,10 @@ constexpr std::int64_t kQuitGrace = 200 * kMs;
 // ...and a screen that took the quit has this much to end.
 constexpr std::int64_t kQuitEnding = 800 * kMs;
 
-class SdlBackend : public Backend, private PumpHost {
+class SdlBackend : public Backend, private PumpHost, private SettingsHost {
  public:
+  explicit SdlBackend(SettingsStore store) : store_(std::move(store)) {}
+
   bool Start(const Settings& settings, std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -75,12 +80,15 @@ class SdlBackend : public Backend, private PumpHost {
     pump_ = std::make_unique<EventPump>(*screen_, *controllers_, settings_.bindings,
                                         settings.pauseOnFocusLoss,
                                         static_cast<PumpHost&>(*this));
+    menu_ = std::make_unique<PauseMenu>(static_cast<SettingsHost&>(*this));
+    pump_->UseOverlay(overlay_, *menu_);
     return true;
   }
 
   ~SdlBackend() override {
     ownBox_.reset();
     pump_.reset();
+    menu_.reset();
     controllers_.reset();
     audio_.reset();
     screen_.reset();
@@ -197,12 +205,99 @@ class SdlBackend : public Backend, private PumpHost {
   MusicOutput& Music() override { return Sound(); }
 
   bool OpenEffects() override { return Sound().HasDevice(); }
-  void CloseEffects() override { Sound().FreeAllEffects(); }
+  void CloseEffects() override {
+    lastEffect_ = -1;
+    Sound().FreeAllEffects();
+  }
   long CreateEffect(const WavSound& sound) override { return Sound().CreateEffect(sound); }
-  void FreeEffect(long buffer) override { Sound().FreeEffect(buffer); }
-  void PlayEffect(long buffer) override { Sound().PlayEffect(buffer); }
+  void FreeEffect(long buffer) override {
+    if (buffer == lastEffect_) lastEffect_ = -1;
+    Sound().FreeEffect(buffer);
+  }
+  void PlayEffect(long buffer) override {
+    lastEffect_ = buffer;
+    Sound().PlayEffect(buffer);
+  }
 
  private:
+  // The options screen's questions.
+  const Settings& InForce() override {
+    settings_.fullscreen = screen_->Fullscreen();  // F11 may have switched it
+    return settings_;
+  }
+  const std::string& SaveProblem() const override { return saveProblem_; }
+  void HearSound(bool on) override {
+    if (audio_ == nullptr) return;
+    if (on) {
+      audio_->Resume();
+    } else {
+      audio_->Pause();
+    }
+  }
+  void Change(const Settings& wanted) override {
+    const Settings was = InForce();
+    settings_ = wanted;
+    if (wanted.fullscreen != was.fullscreen) screen_->SetFullscreen(wanted.fullscreen);
+    if (wanted.scale != was.scale) screen_->SetScaling(wanted.scale);
+    if (wanted.borderless != was.borderless) screen_->SetBordered(!wanted.borderless);
+    if (wanted.musicVolume != was.musicVolume || wanted.effectsVolume != was.effectsVolume) {
+      if (audio_ != nullptr) audio_->SetVolumes(wanted.musicVolume, wanted.effectsVolume);
+      // The effect last played, at its new loudness.
+      if (wanted.effectsVolume != was.effectsVolume && audio_ != nullptr && lastEffect_ >= 0) {
+        audio_->PlayEffect(lastEffect_);
+      }
+    }
+    if (wanted.language != was.language) {
+      screen_->SetLanguage(wanted.language);
+      ShowPicturesIn(wanted.language);
+    }
+    if (wanted.pauseOnFocusLoss != was.pauseOnFocusLoss) {
+      pump_->SetPauseOnFocusLoss(wanted.pauseOnFocusLoss);
+      SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, wanted.pauseOnFocusLoss ? "0" : "1");
+    }
+    if (!(wanted.bindings == was.bindings)) pump_->Rebound();
+    if (store_.changed) store_.changed(wanted);
+    // What the player changed is saved; what the command line set and the player left is not.
+    Settings& saved = store_.saved;
+    const auto take = [](auto& into, const auto& now, const auto& before) {
+      if (!(now == before)) into = now;
+    };
+    take(saved.fullscreen, wanted.fullscreen, was.fullscreen);
+    take(saved.scale, wanted.scale, was.scale);
+    take(saved.pauseOnFocusLoss, wanted.pauseOnFocusLoss, was.pauseOnFocusLoss);
+    take(saved.taskbar, wanted.taskbar, was.taskbar);
+    take(saved.borderless, wanted.borderless, was.borderless);
+    take(saved.musicVolume, wanted.musicVolume, was.musicVolume);
+    take(saved.effectsVolume, wanted.effectsVolume, was.effectsVolume);
+    take(saved.language, wanted.language, was.language);
+    take(saved.cleanDrawing, wanted.cleanDrawing, was.cleanDrawing);
+    for (int action = 0; action < kActions; ++action) {
+      take(saved.bindings.keys[action], wanted.bindings.keys[action], was.bindings.keys[action]);
+      take(saved.bindings.buttons[action], wanted.bindings.buttons[action],
+           was.bindings.buttons[action]);
+    }
+    Save();
+    screen_->Damaged();
+    pending_ = true;
+    overlay_.Changed();
+  }
+
+  // Writes the player's settings; a file that cannot be written is said once, on the screen
+  // and on standard error, and the game goes on.
+  void Save() {
+    std::string error;
+    if (store_.path.empty() || SaveSettingsFile(store_.path, store_.saved, error)) {
+      saveProblem_.clear();
+      return;
+    }
+    if (error != lastSaveError_) std::fprintf(stderr, "bellfire: the settings cannot be saved: %s\n", error.c_str());
+    lastSaveError_ = error;
+    const std::size_t colon = error.rfind(": ");
+    const std::string reason = colon != std::string::npos ? error.substr(colon + 2) : error;
+    saveProblem_ = std::string(InLanguageOf(settings_, "設定を保存できません: ",
+                                            "The settings cannot be saved: ")) + reason;
+  }
+
   // The event pump's questions.
   Form* ShownForm() override { return shown_; }
   void Redraw() override { pending_ = true; }
@@ -241,6 +336,12 @@ class SdlBackend : public Backend, private PumpHost {
   std::unique_ptr<OwnMessageBox> ownBox_;  // the last one shown, closed
   std::unique_ptr<Controllers> controllers_;
   std::unique_ptr<EventPump> pump_;
+  Overlay overlay_;
+  std::unique_ptr<PauseMenu> menu_;
+  SettingsStore store_;
+  std::string saveProblem_;    // shown on the options screen
+  std::string lastSaveError_;  // said on standard error
+  long lastEffect_ = -1;       // the effect last played, heard when its volume changes
   Form* shown_ = nullptr;
   bool quitDelivered_ = false;  // a quit signal was handed to the shown screen
   std::int64_t quitSeenAt_ = -1;  // the reference time the clock first saw it (-1: not yet)
@@ -255,10 +356,11 @@ class SdlBackend : public Backend, private PumpHost {
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateBackend(std::string& error, const Settings& settings) {
+std::unique_ptr<Backend> CreateBackend(std::string& error, const Settings& settings,
+                                       SettingsStore store) {
   NameTheWindows();
   if (!ChooseVideoDriver(error)) return nullptr;
-  auto backend = std::make_unique<SdlBackend>();
+  auto backend = std::make_unique<SdlBackend>(std::move(store));
   if (!backend->Start(settings, error)) return nullptr;
   return backend;
 }

@@ -2,6 +2,7 @@
 // clock that keeps the game at the reference machine's speed.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@ struct Settings {
   Scale scale = Scale::Integer;
   bool pauseOnFocusLoss = true;   // losing the focus pauses; a key resumes after it returns
   bool taskbar = true;            // listed in the task bar and Alt+Tab (false: the unlisted window)
+  bool borderless = false;        // the window without the desktop's frame, as it always was
   int musicVolume = 100;          // 0..100
   int effectsVolume = 100;        // 0..100
   Language language = Language::Japanese;
@@ -28,7 +30,17 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
+// Where the options screen saves what the player changes: the settings file, and the settings as
+// the file has them (the command line's options win for the run and are not written).
+struct SettingsStore {
+  std::string path;  // "": nothing is saved
+  Settings saved;
+  // Told of every change of the settings in force (the program start hands clean drawing on).
+  std::function<void(const Settings&)> changed;
+};
+
 // Null (with a one-line reason in `error`) when no display can be opened.
-std::unique_ptr<host::Backend> CreateBackend(std::string& error, const Settings& settings = {});
+std::unique_ptr<host::Backend> CreateBackend(std::string& error, const Settings& settings = {},
+                                             SettingsStore store = {});
 
 }  // namespace host::sdl

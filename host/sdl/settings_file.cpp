@@ -3,11 +3,14 @@
 #include <ini.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "host/read_file.h"
 
 namespace host::sdl {
 
@@ -70,6 +73,9 @@ constexpr Entry kEntries[] = {
      "The window is listed in the task bar and Alt+Tab: true or false."},
     {"window", "pause-on-focus-loss", Kind::Bool, &Settings::pauseOnFocusLoss, nullptr,
      "Losing the focus pauses the game: true or false."},
+    {"window", "borderless", Kind::Bool, &Settings::borderless, nullptr,
+     "The window without the desktop's frame (title bar, borders), as the game always had it:\n"
+     "# true or false."},
     {"game", "clean-drawing", Kind::Bool, &Settings::cleanDrawing, nullptr,
      "Every picture drawn whole, never cut by another object's black box: true or false."},
     {"game", "language", Kind::Language, nullptr, nullptr,
@@ -135,11 +141,8 @@ struct Reader {
 
   void Warn(std::string what) {
     if (++warned > kMaxWarnings) return;
-    // A damaged file's control characters do not reach the terminal.
-    for (char& c : what) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    warnings->push_back(*file + ":" + std::to_string(line) + ": " + what);
+    // A damaged file's control characters and broken bytes do not reach the terminal.
+    warnings->push_back(*file + ":" + std::to_string(line) + ": " + ShownText(what));
   }
 };
 
@@ -281,15 +284,23 @@ std::string SettingsFilePath() {
 void LoadSettingsFile(const std::string& path, Settings& settings,
                       std::vector<std::string>& warnings) {
   if (path.empty()) return;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    if (errno != ENOENT) warnings.push_back(path + ": cannot be read: " + std::strerror(errno));
+  // Opened without waiting on what is there: a named pipe or a terminal in place of the file
+  // (a link to /dev/stdin) would hold the game up before its window, with no word.
+  ReadResult why = ReadResult::Read;
+  std::string kind;
+  const int file = OpenRegularFile(path.c_str(), why, &kind);
+  if (file < 0) {
+    if (why == ReadResult::NotAFile) {
+      warnings.push_back(path + ": is " + kind + ", not a settings file");
+    } else if (errno != ENOENT) {
+      warnings.push_back(path + ": cannot be read: " + std::strerror(errno));
+    }
     return;
   }
-  struct stat info;
-  if (fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
-    std::fclose(f);
-    warnings.push_back(path + ": is a folder, not a settings file");
+  std::FILE* f = ::fdopen(file, "rb");
+  if (f == nullptr) {
+    ::close(file);
+    warnings.push_back(path + ": cannot be read: " + std::strerror(errno));
     return;
   }
   std::string text(kMaxFileBytes + 1, '\0');
@@ -312,9 +323,10 @@ void LoadSettingsFile(const std::string& path, Settings& settings,
 
 std::string SettingsFileText(const Settings& settings) {
   std::string out =
-      "# Bellfire's settings. The game reads this file at start and never writes it; options\n"
-      "# on the command line win over it. A setting left out keeps its default, a line that\n"
-      "# is wrong is named in a warning at start and changes nothing.\n";
+      "# Bellfire's settings. The game reads this file at start, and writes it when a setting\n"
+      "# is changed on its options screen (pause, then Options); options on the command line\n"
+      "# win over it. A setting left out keeps its default, a line that is wrong is named in a\n"
+      "# warning at start and changes nothing.\n";
   const char* section = "";
   for (const Entry& entry : kEntries) {
     if (std::strcmp(section, entry.section) != 0) {

@@ -1,8 +1,9 @@
 // The player's settings file, $XDG_CONFIG_HOME/bellfire/bellfire.conf (~/.config/bellfire/ when
-// XDG_CONFIG_HOME is not set): an INI file the player writes and the game only reads. Every
+// XDG_CONFIG_HOME is not set): an INI file the player writes, and the game when a setting is
+// changed on its options screen (settings_save.h). Every
 // setting of host::sdl::Settings has a line in it; a setting left out keeps its default.
 //
-//   [window]      fullscreen, scale, taskbar, pause-on-focus-loss
+//   [window]      fullscreen, scale, taskbar, pause-on-focus-loss, borderless
 //   [game]        clean-drawing, language
 //   [sound]       music-volume, effects-volume
 //   [keys]        Left Right Up Down Space Enter Z X Pause = a list of keys

@@ -11,9 +11,11 @@ namespace host::sdl {
 
 namespace {
 
-// The synthesiser's output level: the stage music at about -15 dBFS RMS (its drum hits peak
-// near full scale, the limiter takes them).
-constexpr double kMusicGain = 1.3;
+// The synthesiser's output level: both pieces at about -20.5 dBFS RMS, their loudest drum hits
+// (in the stage music) a good decibel under full scale at volume 100, so that the limiter on the
+// mix acts only where effects pile up on the music (at twice this level the music alone went up
+// to 5 dB over full scale).
+constexpr double kMusicGain = 0.65;
 
 void IgnoreFluidMessage(int, const char*, void*) {}
 
@@ -65,6 +67,12 @@ void MidiSynth::Play(const std::vector<unsigned char>& bytes) {
   if (fluid_player_add_mem(player_, bytes.data(), bytes.size()) != FLUID_OK ||
       fluid_player_play(player_) != FLUID_OK) {
     Stop();
+    return;
+  }
+  // The player reads the file at the first block the synthesiser renders: one frame here, and
+  // the file is read on this thread.
+  if (fluid_synth_write_float(synth_, 1, firstFrame_, 0, 2, firstFrame_, 1, 2) == FLUID_OK) {
+    firstFramePending_ = true;
   }
 }
 
@@ -75,10 +83,19 @@ void MidiSynth::Stop() {
     player_ = nullptr;
   }
   fluid_synth_all_sounds_off(synth_, -1);
+  firstFramePending_ = false;
 }
 
 void MidiSynth::Render(float* out, int frames) {
-  if (fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2) != FLUID_OK) {
+  if (frames <= 0) return;
+  if (firstFramePending_) {
+    out[0] = firstFrame_[0];
+    out[1] = firstFrame_[1];
+    firstFramePending_ = false;
+    out += 2;
+    --frames;
+  }
+  if (frames > 0 && fluid_synth_write_float(synth_, frames, out, 0, 2, out, 1, 2) != FLUID_OK) {
     std::memset(out, 0, static_cast<std::size_t>(frames) * 2 * sizeof(float));
   }
 }

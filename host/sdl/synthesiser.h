@@ -19,7 +19,9 @@ class MidiSynth {
 
   // Makes the synthesiser at `frequency` and loads its sound font; false when either fails.
   bool Start(int frequency);
-  // From the start of `bytes` (a whole MIDI file). Called while the mixer's hook is off.
+  // From the start of `bytes` (a whole MIDI file). Called while the mixer's hook is off: the
+  // player reads the file into its events here, on the calling thread, and never on the audio
+  // thread, which holds the mixer's lock while it renders.
   void Play(const std::vector<unsigned char>& bytes);
   // Called while the mixer's hook is off.
   void Stop();
@@ -34,6 +36,10 @@ class MidiSynth {
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   fluid_player_t* player_ = nullptr;
+  // The piece's first frame, rendered by Play (the player reads its file at its first render),
+  // handed out first by the next Render.
+  float firstFrame_[2] = {0, 0};
+  bool firstFramePending_ = false;
 };
 
 }  // namespace host::sdl

@@ -15,6 +15,9 @@ constexpr int kLabelPixels = 27;
 constexpr int kButtonPixels = 12;
 // 7 pt at 96 dpi.
 constexpr int kSmallButtonPixels = 9;
+// The overlay's text and titles.
+constexpr int kOverlayPixels = 14;
+constexpr int kOverlayTitlePixels = 18;
 
 // The file of an installed font family, asked of fontconfig; "" when that family is not there
 // (fontconfig would otherwise happily offer some other font).
@@ -85,6 +88,13 @@ Fonts::Fonts() {
     button_ = OpenFace("IPAGothic", kGothicPaths, kButtonPixels);
     smallButton_ = OpenFace("IPAGothic", kGothicPaths, kSmallButtonPixels);
   }
+  overlay_ = OpenFace("IPAGothic", kGothicPaths, kOverlayPixels);
+  if (overlay_ == nullptr) overlay_ = OpenFace("IPAPGothic", kProportionalPaths, kOverlayPixels);
+  overlayTitle_ = OpenFace("IPAGothic", kGothicPaths, kOverlayTitlePixels);
+  if (overlayTitle_ == nullptr) {
+    overlayTitle_ = OpenFace("IPAPGothic", kProportionalPaths, kOverlayTitlePixels);
+  }
+  if (overlayTitle_ != nullptr) TTF_SetFontStyle(overlayTitle_, TTF_STYLE_BOLD);
   FcFini();  // the files are found; fontconfig is not needed again
   if (gothic_ == nullptr) {
     std::fprintf(stderr,
@@ -101,6 +111,8 @@ Fonts::~Fonts() {
   if (proportional_ != nullptr) TTF_CloseFont(proportional_);
   if (button_ != nullptr) TTF_CloseFont(button_);
   if (smallButton_ != nullptr) TTF_CloseFont(smallButton_);
+  if (overlay_ != nullptr) TTF_CloseFont(overlay_);
+  if (overlayTitle_ != nullptr) TTF_CloseFont(overlayTitle_);
   if (ttfStarted_) TTF_Quit();
 }
 

@@ -26,12 +26,17 @@ class Fonts {
   TTF_Font* ButtonFont() const { return button_; }
   // Smaller (7 pt), for a word of Latin letters too long for the narrow quit button.
   TTF_Font* SmallButtonFont() const { return smallButton_; }
+  // The host's overlay pages: their text and their titles, sized to be read at 1×.
+  TTF_Font* OverlayFont() const { return overlay_; }
+  TTF_Font* OverlayTitleFont() const { return overlayTitle_; }
 
  private:
   TTF_Font* gothic_ = nullptr;
   TTF_Font* proportional_ = nullptr;
   TTF_Font* button_ = nullptr;
   TTF_Font* smallButton_ = nullptr;
+  TTF_Font* overlay_ = nullptr;
+  TTF_Font* overlayTitle_ = nullptr;
   bool ttfStarted_ = false;
 };
 

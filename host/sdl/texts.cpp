@@ -15,7 +15,8 @@ struct Translation {
 const Translation kTranslations[] = {
     {"終了", "Quit"},  // the quit button
     {"Direct Soundインターフェースが作成できません。",
-     "The sound device cannot be opened (no Direct Sound interface)."},  // no sound device
+     "No sound device was found. The game plays on without sound."},  // no sound device
+    {"VbDSnd.Dll", "Bellfire"},  // the title of that box
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "assets/builtin_pictures.h"
 #include "host/read_file.h"
+#include "stages/stages.h"
 
 namespace {
 
@@ -89,7 +90,10 @@ std::vector<Expected> every_picture() {
     std::string dir = "stage" + std::to_string(s) + "/";
     v.push_back({dir + landmarks[s - 1] + ".JPG", 120, 120});
     if (s <= 6) v.push_back({dir + bosses[s - 1] + ".JPG", 180, 180});
-    for (int k = 1; k <= (s == 7 ? 2 : 6); ++k) {
+    // The pictures of every kind the stage has, as its sprite bank loads them.
+    const bellfire::engine::StageData& data = *bellfire::stages::StageDataOf(s);
+    for (int k = 1; k <= bellfire::engine::kKindSlots; ++k) {
+      if (data.kindHandler[k - 1] == nullptr) continue;
       for (int f = 0; f < 4; ++f) {
         int size = (s == 3 && k == 5) ? 120 - 20 * f : 60;  // the stage 3 splitter shrinks
         v.push_back({dir + "敵" + std::to_string(k) + "-" + std::to_string(f) + ".JPG", size, size});

@@ -14,7 +14,8 @@
 #   --title-seconds  how long the idle title is measured (default 60)
 #   --keys     the key script: lines "SECONDS down|up KEY" (xdotool key names), times from the
 #              start of play (default tests/bench/stage1.keys: moving about and firing about 6
-#              shots a second, as a player does; repeated to fill the time)
+#              shots a second, as a player does, and Enter to continue at once after a game
+#              over; repeated to fill the time)
 #   --music-off  choose BGM OFF on the title before starting (effects alone)
 #
 # Sound: the game uses whatever sound server the environment offers (PULSE_SERVER, a running
@@ -138,6 +139,11 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 xdotool windowfocus --sync "$window" 2>/dev/null || true
+# Play starts with the stage's first event pump, after its fly-in.
+for _ in $(seq 400); do
+  grep -q ' Form2 pump$' "$log" 2>/dev/null && break
+  sleep 0.02
+done
 
 # Play: the key script, repeated until the time is up.
 play_start=$(now_ns)
@@ -190,16 +196,25 @@ awk -v launched="$launched" -v from="$play_start" -v to="$play_end" '
   NR == 1 { printf "first shown frame: %.0f ms after launch (%s, %s)\n", ($1 - launched) / 1e6, $2, $3 }
   # The fly-in: the stage 1 frames the clock showed before its first event pump.
   $2 == "Form2" && !pumped { if ($3 == "pump") pumped = 1; else flyin++ }
-  $2 == "Form2" && $1 >= from && $1 <= to {
-    n++
-    if (n > 1) { gap = ($1 - last) / 1e6; gaps++; if (gap > 25) over++; if (gap > worst) worst = gap }
+  # During play, the frames of each screen and the time it was shown: the intervals between two
+  # of its frames in a row.
+  $1 >= from && $1 <= to && $2 != "-" {
+    frames[$2]++
+    if ($2 == previous) {
+      gap = ($1 - last) / 1e6
+      shown[$2] += gap / 1e3
+      if ($2 == "Form2") { gaps++; if (gap > 25) over++; if (gap > worst) worst = gap }
+    }
+    previous = $2
     last = $1
   }
-  $2 == "Form1" && $1 >= from && $1 <= to { title++ }
   END {
-    if (title) printf "the game was lost during play: %d frames of the title were shown\n", title
     printf "stage 1 fly-in: %d frames shown\n", flyin
-    span = (to - from) / 1e9
+    printf "frames shown during play, by screen:"
+    for (f in frames) printf " %s %d (%.1f s)", f, frames[f], shown[f]
+    printf "\n"
+    if (frames["Form1"] || frames["Form3"]) print "  (the play left stage 1: the figures below are of its own frames)"
     printf "stage 1 play: %.1f frames shown per second, %.2f %% of %d intervals over 25 ms (longest %.1f ms)\n",
-           n / span, gaps ? 100 * over / gaps : 0, gaps, worst
+           (shown["Form2"] > 0) ? (frames["Form2"] - 1) / shown["Form2"] : 0,
+           gaps ? 100 * over / gaps : 0, gaps, worst
   }' "$log"

@@ -2,16 +2,19 @@
 """How soon the game's effects are heard: each play in the game's effect log against its onset
 in a capture of the sound.
 
-    tests/bench/effect_latency.py CAPTURE.raw SOUND.log [--threshold 64]
+    tests/bench/effect_latency.py CAPTURE.raw SOUND.log [--threshold 64] [--rise 4] [--window 100]
 
 CAPTURE.raw and CAPTURE.raw.times come from capture.py; SOUND.log from the game (or
 bench_effect_latency) run with BELLFIRE_SOUND_LOG=SOUND.log (lines "REALTIME_NS effect BUFFER").
 The capture is placed on the wall clock by its arrival times: a sound was played by the server at
 the latest when the block holding its onset arrived, so the times given are upper bounds (add the
-server's sink latency for when it would leave a sound card: `pacmd list-sinks`). Only plays that
-come alone in silence can be timed: a play counts when the capture was silent (every sample at
-most --threshold) from 20 ms before it to the onset, the first louder sample, the onset comes
-within 300 ms, and no other effect was played 300 ms before it or 100 ms after it.
+server's sink latency for when it would leave a sound card: `pacmd list-sinks`). Effects are
+timed in normal play, over the music and the sounds before them: the onset of a play is the
+first millisecond of the capture after it whose energy is --rise times that of the loudest
+millisecond of the 20 ms before the play (and whose samples go over --threshold), within
+--window ms (default 100: the output queues 30 ms; a later rise is the music's as likely).
+A play is timed when no other effect was played 50 ms before or after it (its onset would be
+theirs), and when its onset stands out so; the report says how many did.
 """
 import argparse
 import array
@@ -26,6 +29,8 @@ def main():
     ap.add_argument("capture")
     ap.add_argument("log")
     ap.add_argument("--threshold", type=int, default=64)
+    ap.add_argument("--rise", type=float, default=4.0)
+    ap.add_argument("--window", type=int, default=100)
     args = ap.parse_args()
 
     # (frames arrived so far, wall clock ns) of each block: a frame was played by the server at
@@ -46,10 +51,15 @@ def main():
         data = f.read()
     samples.frombytes(data[:len(data) - len(data) % 4])
     frames = len(samples) // 2
-    loud = bytearray(frames)
-    for i in range(frames):
-        if abs(samples[2 * i]) > args.threshold or abs(samples[2 * i + 1]) > args.threshold:
-            loud[i] = 1
+    # The energy of every millisecond (44 frames) and whether a sample in it goes over the
+    # threshold.
+    step = RATE // 1000
+    energy = []
+    loud = []
+    for start in range(0, frames - step + 1, step):
+        block = samples[2 * start:2 * (start + step)]
+        energy.append(sum(v * v for v in block))
+        loud.append(max(block) > args.threshold or -min(block) > args.threshold)
 
     plays = []
     try:
@@ -66,26 +76,32 @@ def main():
     k = 0
     plays.sort()
     for n, at in enumerate(plays):
-        # Alone: no other play 300 ms before it (whose sound could still be coming) or 100 ms after.
-        if (n > 0 and at - plays[n - 1] < 300_000_000) or \
-                (n + 1 < len(plays) and plays[n + 1] - at < 100_000_000):
+        # Alone: no other play within 50 ms of it.
+        if (n > 0 and at - plays[n - 1] < 50_000_000) or \
+                (n + 1 < len(plays) and plays[n + 1] - at < 50_000_000):
             continue
         while k < len(times) and times[k] <= at:
             k += 1
         if k == 0 or k >= len(times):
             continue
         frame = arrived_at[k - 1]  # every frame after this one was played after the play call
-        quiet_from = frame - RATE // 50
-        if quiet_from < 0 or frame >= frames:
+        first = frame // step + 1  # the first whole millisecond after the play
+        if first - 20 < 0 or first >= len(energy):
             continue
-        onset = loud.find(1, quiet_from, min(frames, frame + RATE * 3 // 10))
-        if onset < 0 or onset <= frame:
+        before = max(energy[first - 20:first])
+        onset = -1
+        for m in range(first, min(len(energy), first + args.window)):
+            if loud[m] and energy[m] > args.rise * before:
+                onset = m * step
+                break
+        if onset < 0:
             continue
         j = bisect.bisect_left(arrived_at, onset + 1)  # the first block that brought the onset
         if j >= len(times):
             continue
         latencies.append((times[j] - at) / 1e6)
-    print(f"effects played: {len(plays)}; timed (played alone, in silence): {len(latencies)}")
+    print(f"effects played: {len(plays)}; timed (none other within 50 ms, onset standing out): "
+          f"{len(latencies)}")
     if latencies:
         latencies.sort()
         n = len(latencies)

@@ -287,7 +287,7 @@ TEST_F(Flow, EveryStageLoadsItsOwnPicturesScoresAndBoss) {
     const std::string folder = c.folder;
     std::vector<std::pair<const host::Picture*, std::string>> slots = {
         {&s.Picture6, folder + "/" + c.landmark}, {&s.Picture16, folder + "/" + c.boss}};
-    for (int k = 0; k < 6; k++) {
+    for (int k = 0; k < engine::kKindSlots; k++) {
       for (int f = 0; f < 4; f++) {
         slots.push_back({&s.PictureKind[k][f], folder + "/敵" + std::to_string(k + 1) + "-" +
                                                    std::to_string(f) + ".JPG"});
@@ -301,7 +301,7 @@ TEST_F(Flow, EveryStageLoadsItsOwnPicturesScoresAndBoss) {
       ASSERT_TRUE(host::LoadPicture(file, expected, error)) << error;
       EXPECT_EQ(slot->Pixels(), expected.Pixels()) << file;
     }
-    EXPECT_EQ(std::vector<int>(s.ScoreByKind, s.ScoreByKind + 6), c.scores) << folder;
+    EXPECT_EQ(std::vector<int>(s.ScoreByKind, s.ScoreByKind + engine::kKindSlots), c.scores) << folder;
     EXPECT_EQ(s.Data.bossAttack, c.attack) << folder;
     EXPECT_EQ(s.Data.bossLasers, c.bossLasers) << folder;
     TearDown();

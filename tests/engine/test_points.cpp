@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "stages/stages.h"
 #include "tests/engine/stage_fixture.h"
 
 namespace bellfire::testing {
@@ -15,12 +16,12 @@ using engine::Exploding;
 
 struct StagePoints {
   ScreenId screen;
-  int kinds;  // kinds 0 .. kinds − 1 exist
-  int points[6];
+  int kinds;  // kinds 0 .. kinds − 1 exist, and waves draw from them
+  int points[engine::kKindSlots];
   // The kinds (a bit each) that are also launched and destroyed through their handlers, and the
   // draws that launch each kind through its spawner.
   int viaHandlers;
-  std::vector<double> launchDraws[6];
+  std::vector<double> launchDraws[engine::kKindSlots];
 };
 
 const StagePoints kPoints[] = {
@@ -34,6 +35,61 @@ const StagePoints kPoints[] = {
     {ScreenId::Form7, 6, {180, 220, 60, 150, 300, 120}, 0, {}},
     {ScreenId::Form8, 2, {80, 150, 0, 0, 0, 0}, 0, {}},
 };
+
+// A kind with a handler that waves never draw never appears, and a drawn kind without one launches
+// members that do nothing: the kinds that exist are exactly the kinds drawn.
+TEST(StageKinds, TheKindsThatExistAreTheKindsDrawn) {
+  for (const StagePoints& row : kPoints) {
+    const engine::StageData* data = nullptr;
+    for (int stage = 1; stage <= 7; stage++) {
+      if (stages::StageDataOf(stage)->screen == row.screen) data = stages::StageDataOf(stage);
+    }
+    ASSERT_NE(data, nullptr);
+    SCOPED_TRACE(data->folder);
+    EXPECT_EQ(data->kindsDrawn, row.kinds);
+    for (int k = 0; k < engine::kKindSlots; k++) {
+      EXPECT_EQ(data->kindHandler[k] != nullptr, k < data->kindsDrawn) << "kind " << k;
+      EXPECT_EQ(data->spawner[k] != nullptr, k < data->kindsDrawn) << "kind " << k;
+    }
+  }
+}
+
+// Played from its start, each stage launches every kind it has: a kind that the data gives a
+// handler but the waves never draw would pass every test of the kind itself and never appear.
+// Which kinds a game meets is chance, so each stage is played with a few seeds, through the
+// ordinary waves (3000 frames), until all of its kinds have come.
+class KindsInPlay : public StageFixture {};
+
+TEST_F(KindsInPlay, EveryStageLaunchesEachOfItsKinds) {
+  for (int stage = 1; stage <= 7; stage++) {
+    const engine::StageData& data = *stages::StageDataOf(stage);
+    SCOPED_TRACE(data.folder);
+    bool seen[engine::kKindSlots] = {};
+    int missing = data.kindsDrawn;
+    for (std::uint32_t seed = 1; seed <= 4 && missing > 0; seed++) {
+      SetUp();
+      engine::StageScreen& s = Load(data.screen, seed);
+      s.Invulnerability = -1000000;
+      for (int f = 0; f < 3000 && missing > 0 && Frame(); f++) {
+        for (int g = 0; g < engine::kGroups; g++) {
+          for (int m = 0; m < engine::kMembers; m++) {
+            const engine::EnemySlot& e = s.Enemy[g][m];
+            if (e.EnemyState != Alive || e.EnemyKind < 0 || e.EnemyKind >= engine::kKindSlots) continue;
+            EXPECT_NE(data.kindHandler[e.EnemyKind], nullptr) << "kind " << e.EnemyKind;
+            if (!seen[e.EnemyKind]) missing--;
+            seen[e.EnemyKind] = true;
+          }
+        }
+      }
+      TearDown();
+    }
+    for (int k = 0; k < engine::kKindSlots; k++) {
+      if (data.kindHandler[k] != nullptr) {
+        EXPECT_TRUE(seen[k]) << "kind " << k << " never launched";
+      }
+    }
+  }
+}
 
 class PointsByKind : public StageFixture {
  protected:

@@ -57,7 +57,7 @@ TEST_F(Stage7, ScoreTableAndItsOwnPictures) {
   EXPECT_EQ(s.Picture12[0].Width(), 120);
   EXPECT_FALSE(s.PictureKind[1][3].Empty());
   // Kinds 2..5 do not exist on this screen.
-  for (int k = 2; k < 6; k++) EXPECT_EQ(s.Data.kindHandler[k], nullptr);
+  for (int k = 2; k < engine::kKindSlots; k++) EXPECT_EQ(s.Data.kindHandler[k], nullptr);
 }
 
 // Kind 0 crosses at 20 a frame and drops from the frame after it has passed the ship's column.
@@ -202,7 +202,7 @@ TEST_F(Stage7, WaveRhythmAndEntryHeight) {
     EXPECT_GT(RndDrawCount() - before, 3);
     EXPECT_EQ(s.Group[0].GroupX, 300);
     EXPECT_EQ(s.Group[0].GroupSide, 0);
-    EXPECT_EQ(s.Group[0].GroupNextKind, 1);
+    EXPECT_EQ(s.Group[0].GroupNextKind, s.Data.kindsDrawn - 1);  // 0.9: the last kind drawn
     EXPECT_EQ(s.Group[0].GroupY, broken == 0 ? barrierAtStart + 60 : -30);
     // The first wave of each group is kind 0.
     EXPECT_EQ(s.Enemy[0][0].EnemyState, Alive);

@@ -488,6 +488,115 @@ TEST(Midi, LongEventsAreSkippedByTheirWholeLength) {
   EXPECT_EQ(nanos, 1'000'000'000);
 }
 
+// MIDI files made up event by event: a track's bytes, then the file of its tracks (480 ticks a
+// quarter; without a tempo change a quarter lasts 0.5 s, so a tick about 1.04 ms).
+struct MidiTrack {
+  std::vector<unsigned char> bytes;
+  void Event(std::uint32_t delta, std::initializer_list<unsigned char> event) {
+    for (int shift = 21; shift > 0; shift -= 7) {
+      if (delta >> shift) bytes.push_back(0x80 | ((delta >> shift) & 0x7F));
+    }
+    bytes.push_back(delta & 0x7F);
+    bytes.insert(bytes.end(), event);
+  }
+  // `count` note events at one tick, `apart` ticks after the last: on and off by turns (on
+  // channel 0, a different key each pair).
+  void Notes(int count, std::uint32_t apart) {
+    for (int i = 0; i < count; ++i) {
+      const unsigned char key = static_cast<unsigned char>((i / 2) % 128);
+      Event(i == 0 ? apart : 0, {static_cast<unsigned char>(i % 2 ? 0x80 : 0x90), key, 100});
+    }
+  }
+  void End(std::uint32_t delta) { Event(delta, {0xFF, 0x2F, 0x00}); }
+};
+
+std::vector<unsigned char> MidiFile(const std::vector<MidiTrack>& tracks) {
+  std::vector<unsigned char> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0,
+                                     static_cast<unsigned char>(tracks.size()), 0x01, 0xE0};
+  for (const MidiTrack& track : tracks) {
+    const std::size_t n = track.bytes.size();
+    const unsigned char head[] = {'M', 'T', 'r', 'k', static_cast<unsigned char>(n >> 24),
+                                  static_cast<unsigned char>(n >> 16),
+                                  static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
+    file.insert(file.end(), std::begin(head), std::end(head));
+    file.insert(file.end(), track.bytes.begin(), track.bytes.end());
+  }
+  return file;
+}
+
+// `count` note events in groups of `perGroup` at one tick, `apart` ticks apart, in one track, and
+// its end of track (an event too).
+std::vector<unsigned char> GroupedNotes(int count, int perGroup, std::uint32_t apart) {
+  MidiTrack track;
+  for (int at = 0; at < count; at += perGroup) {
+    track.Notes(std::min(perGroup, count - at), at == 0 ? 0 : apart);
+  }
+  track.End(480);
+  return MidiFile({track});
+}
+
+TEST(Midi, APieceThatAsksTooMuchAtOnceOrInAllIsRefused) {
+  // Held notes: `count` keys struck (over the channels, 128 keys each) and never let go.
+  auto held = [](int count) {
+    MidiTrack track;
+    for (int i = 0; i < count; ++i) {
+      track.Event(10, {static_cast<unsigned char>(0x90 | (i / 128)),
+                       static_cast<unsigned char>(i % 128), 100});
+    }
+    track.End(480);
+    return MidiFile({track});
+  };
+  // Two tracks of `each` events at the same tick, or the second `offset` ticks later.
+  auto twoTracks = [](int each, std::uint32_t offset) {
+    MidiTrack a, b;
+    a.Notes(each, 0);
+    a.End(480);
+    b.Notes(each, offset);
+    b.End(480);
+    return MidiFile({a, b});
+  };
+  // `count` tempo changes a tick apart, then notes.
+  auto tempos = [](int count) {
+    MidiTrack track;
+    for (int i = 0; i < count; ++i) track.Event(1, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
+    track.Notes(10, 1);
+    track.End(480);
+    return MidiFile({track});
+  };
+  // The same key struck again and again without a release: one note held.
+  MidiTrack oneKey;
+  for (int i = 0; i < 5000; ++i) oneKey.Event(20, {0x90, 60, 100});
+  oneKey.End(480);
+
+  constexpr int kMost = static_cast<int>(host::kMostMidiEvents);
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> file;
+    bool plays;
+  };
+  const Case cases[] = {
+      {"like the game's pieces", GroupedNotes(5000, 40, 24), true},
+      {"the most events, the most at once", GroupedNotes(kMost - 1, 1000, 11), true},
+      {"one event too many", GroupedNotes(kMost, 1000, 11), false},
+      {"too many at one tick", GroupedNotes(1001, 1001, 0), false},
+      {"too many within 10 ms, none at one tick", GroupedNotes(1010, 101, 1), false},
+      {"as many a tick, two ticks apart", GroupedNotes(2020, 101, 2), true},
+      {"two tracks at one tick", twoTracks(501, 0), false},
+      {"two tracks 11 ticks apart", twoTracks(501, 11), true},
+      {"the most notes held", held(host::kMostMidiNotesAtOnce), true},
+      {"one note too many held", held(host::kMostMidiNotesAtOnce + 1), false},
+      {"one key struck over and over", MidiFile({oneKey}), true},
+      {"512 tempo changes", tempos(512), true},
+      {"513 tempo changes", tempos(513), false},
+  };
+  for (const Case& c : cases) {
+    std::int64_t nanos = 0;
+    std::string why;
+    EXPECT_EQ(host::MidiDurationNanos(c.file.data(), c.file.size(), nanos, why), c.plays)
+        << c.name << ": " << why;
+  }
+}
+
 std::string Status(const char* alias = "Media") {
   char reply[256] = "untouched";
   host::mciSendString((std::string("status ") + alias + " mode").c_str(), reply, 255);
@@ -509,6 +618,8 @@ TEST(Mci, OpensNothingLongerThanADay) {
       {"day.mid", OneStretchMidi(1'000'000, static_cast<std::uint32_t>(day)), true},
       {"longer.mid", OneStretchMidi(1'000'000, static_cast<std::uint32_t>(day + 1)), false},
       {"week.mid", OneStretchMidi(1'000'000, static_cast<std::uint32_t>(7 * day)), false},
+      // A piece the synthesiser could not play in time: refused the same way.
+      {"dense.mid", GroupedNotes(5000, 5000, 0), false},
   };
   for (const Case& c : cases) {
     world.WriteFile(c.name, c.file);

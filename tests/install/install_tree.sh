@@ -2,17 +2,21 @@
 # Installs the build into a scratch folder with DESTDIR and checks the installed game: the files
 # the generator wrote, unchanged; the simulator running every stage from another working folder;
 # a program folder without the game's files; the menu entry, icons, metadata and man pages; and
-# uninstalling by the install manifest.
-#   install_tree.sh CMAKE BUILD_DIR GAME_FILE_LIST
+# uninstalling, also of an install to another DESTDIR.
+#   install_tree.sh CMAKE BUILD_DIR GAME_FILE_LIST SOURCE_DIR
 set -euo pipefail
 cmake=$1
 build=$2
 list=$3
+source_dir=$4
 
 source "$(dirname "$0")/scratch.sh"
 root=$scratch/root
 prefix=$root/usr
 
+# A folder the install also puts files in, already there with a file of someone else's.
+mkdir -p "$prefix/share/applications"
+echo other > "$prefix/share/applications/other.desktop"
 DESTDIR=$root "$cmake" --install "$build" --prefix /usr > "$scratch/install.log"
 
 for program in bellfire bellfire-sim; do
@@ -31,9 +35,12 @@ echo "share/bellfire: $(wc -l < "$scratch/expected") files"
 
 # The installed simulator from another working folder: stage 1 for 300 frames, and the start of
 # every other stage (each loads all its pictures and starts its music).
+# A damaged picture beside the programs is not the game's: the installed game reads its own.
 mkdir "$scratch/elsewhere"
 cd "$scratch/elsewhere"
+echo "not a picture" > "$prefix/games/自分の飛行機.JPG"
 "$prefix/games/bellfire-sim" --screen 1 --seed 1 --frames 300 > stage1.json || fail "stage 1 failed"
+rm "$prefix/games/自分の飛行機.JPG"
 grep -q '^{"frame":300,"screen":"Form2"' stage1.json || fail "stage 1 did not run 300 frames"
 for stage in 2 3 4 5 6 7; do
   "$prefix/games/bellfire-sim" --screen "$stage" --seed 1 --frames 20 > /dev/null ||
@@ -51,7 +58,7 @@ status=0
 grep -q '"自分の飛行機.JPG"' lonely.err || fail "no message naming the missing picture: $(cat lonely.err)"
 
 # The menu entry: valid, its program installed, its icon at every size.
-desktop=$(ls "$prefix"/share/applications/*.desktop)
+desktop=$(ls "$prefix"/share/applications/*.Bellfire.desktop)
 desktop-file-validate "$desktop" || fail "desktop-file-validate: $desktop"
 grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "categories"
 exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
@@ -73,7 +80,7 @@ appstreamcli validate --no-net --strict "$metainfo" || fail "appstreamcli valida
 appstreamcli validate-tree --no-net --strict "$root" || fail "appstreamcli validate-tree"
 
 # The man pages: compressed in their sections, formatted without a warning.
-for page in man6/bellfire.6.gz man1/bellfire-sim.1.gz; do
+for page in man6/bellfire.6.gz man6/bellfire-sim.6.gz; do
   [ -f "$prefix/share/man/$page" ] || fail "no $page"
   warnings=$(gzip -dc "$prefix/share/man/$page" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
   [ -z "$warnings" ] || fail "$page: $warnings"
@@ -83,8 +90,40 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
   "$prefix/share/doc/bellfire/copyright" || fail "copyright is not in the machine-readable format"
 gzip -t "$prefix/share/doc/bellfire/changelog.gz" || fail "changelog.gz is not a gzip file"
 
-# Uninstalling by the manifest leaves no file behind.
-sed "s|^|$root|" "$build/install_manifest.txt" | xargs -d '\n' rm -f
-left=$(find "$root" -type f)
-[ -z "$left" ] || fail "left after uninstalling: $left"
+# One version and date, the changelog's top entry's, everywhere: the programs, their recordings,
+# the manual pages' headers, the metadata's newest release (which lists every changelog entry).
+changelog=$source_dir/debian/changelog
+version=$(sed -n '1s/^bellfire (\([^)]*\)).*/\1/p' "$changelog")
+date=$(date -u -d "$(sed -n '0,/^ -- /s/^ -- .*>  //p' "$changelog")" +%F)
+for program in bellfire bellfire-sim; do
+  [ "$("$prefix/games/$program" --version)" = "$program $version" ] || fail "$program --version"
+done
+"$prefix/games/bellfire-sim" --screen 1 --seed 1 --frames 60 --record "$scratch/made.txt" > /dev/null ||
+  fail "recording a run"
+[ "$(sed -n 2p "$scratch/made.txt")" = "version $version" ] || fail "a recording's $(sed -n 2p "$scratch/made.txt")"
+for page in bellfire bellfire-sim; do
+  gzip -dc "$prefix/share/man/man6/$page.6.gz" | head -1 | grep -qF "\"$date\" \"Bellfire $version\"" ||
+    fail "$page.6 is not of version $version, $date"
+done
+grep '<release ' "$metainfo" | head -1 | grep -qF "<release version=\"$version\" date=\"$date\"/>" ||
+  fail "the newest release in $metainfo is not $version of $date"
+[ "$(grep -c '<release ' "$metainfo")" = "$(grep -c '^bellfire (' "$changelog")" ] ||
+  fail "the metadata's releases are not the changelog's"
+
+# The same install into a second staging folder; uninstalling with its DESTDIR removes it all,
+# files and the folders the install made, and leaves the first untouched.
+other=$scratch/other
+DESTDIR=$other "$cmake" --install "$build" --prefix /usr > "$scratch/install-other.log"
+DESTDIR=$other "$cmake" --build "$build" --target uninstall > "$scratch/uninstall.log" ||
+  { cat "$scratch/uninstall.log"; fail "uninstall"; }
+[ ! -e "$other" ] || fail "left after uninstalling: $(find "$other" | head)"
+[ -x "$prefix/games/bellfire" ] || fail "uninstalling the second install touched the first"
+
+# Uninstalling the first: what it installed goes, and the folders it made; the folder that was
+# there before stays, with its own file.
+DESTDIR=$root "$cmake" --build "$build" --target uninstall > "$scratch/uninstall.log" ||
+  { cat "$scratch/uninstall.log"; fail "uninstall"; }
+left=$(cd "$root" && find . | sort | tr '\n' ' ')
+[ "$left" = ". ./usr ./usr/share ./usr/share/applications ./usr/share/applications/other.desktop " ] ||
+  fail "left after uninstalling: $left"
 echo "install tree complete"

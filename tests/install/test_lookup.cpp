@@ -1,5 +1,6 @@
-// Where the game's files are looked for: next to the program first, then in ../share/bellfire
-// relative to it (an installed game), without regard to letter case, and nowhere else.
+// Where the game's files are looked for: in ../share/bellfire relative to the program when it is
+// there (an installed game), else next to the program (its build tree), without regard to letter
+// case, and nowhere else.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -43,26 +44,26 @@ class InstalledTree : public ::testing::Test {
   fs::path root_;
 };
 
-TEST_F(InstalledTree, ProgramFolderFirstThenShareFolderLetterCaseIgnored) {
+TEST_F(InstalledTree, ShareFolderAloneLetterCaseIgnored) {
   Write("bin/Get.wav", "next to the program");
+  Write("bin/Beside.JPG", "next to the program");
   Write("share/bellfire/Get.wav", "installed");
   Write("share/bellfire/Music1.mid", "installed music");
   Write("share/bellfire/stage1/敵1-0.JPG", "installed enemy");
   host::SetInstalledProgramFolder(Bin());
 
-  EXPECT_EQ(Read("Get.wav"), "next to the program");
-  EXPECT_EQ(Read("GET.WAV"), "next to the program");
+  EXPECT_EQ(Read("Get.wav"), "installed");
+  EXPECT_EQ(Read("GET.WAV"), "installed");
   EXPECT_EQ(Read("music1.MID"), "installed music");
   EXPECT_EQ(Read("Stage1\\敵1-0.jpg"), "installed enemy");
   EXPECT_TRUE(host::FileExists("STAGE1/敵1-0.JPG"));
   EXPECT_EQ(host::ResolvePath("music1.mid"), Bin() + "/../share/bellfire/Music1.mid");
-
-  // The file next to the program goes: the installed one is found at once.
-  fs::remove(root_ / "bin/Get.wav");
-  EXPECT_EQ(Read("Get.wav"), "installed");
+  // What lies beside an installed program is none of the game's.
+  EXPECT_FALSE(host::FileExists("Beside.JPG"));
+  EXPECT_EQ(Read("Beside.JPG"), "(\"Beside.JPG\": file not found)");
 }
 
-TEST_F(InstalledTree, NothingOutsideTheTwoFolders) {
+TEST_F(InstalledTree, NothingOutsideTheDataFolder) {
   Write("secret.txt", "outside");
   Write("share/secret.txt", "outside");
   Write("share/bellfire/Only.JPG", "installed");
@@ -82,10 +83,12 @@ TEST_F(InstalledTree, OneFolderAloneHasNoShareFolder) {
   EXPECT_FALSE(host::FileExists("Only.JPG"));
   host::SetInstalledProgramFolder(Bin());
   EXPECT_TRUE(host::FileExists("Only.JPG"));
-  // A program folder without a share folder beside it.
+  // A program folder without a share folder beside it (a build tree): the files next to it.
   fs::create_directories(root_ / "elsewhere/bin");
+  Write("elsewhere/bin/Built.JPG", "built");
   host::SetInstalledProgramFolder((root_ / "elsewhere/bin").string());
   EXPECT_EQ(Read("Only.JPG"), "(\"Only.JPG\": file not found)");
+  EXPECT_EQ(Read("built.jpg"), "built");
 }
 
 TEST(RunningProgram, FolderIsTheExecutablesOwn) {

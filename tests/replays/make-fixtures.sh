@@ -34,3 +34,12 @@ record stage4-handover --screen 4 --seed 404 --set PlayerY=400 --set StageClock=
 record stage6-handover --screen 6 --seed 606 --set PlayerY=400 --set StageClock=-300 --keys "$keys/patrol.keys" --frames 500
 # The last stage's barrier breaks: the boss music and the final boss.
 record stage7-barrier --screen 7 --seed 707 --set PlayerY=400 --set BarrierCount=480 --keys "$keys/patrol.keys" --frames 400
+# Each stage whole, from its start (entered as from the stage before) through its boss to the
+# hand-over, played blind: the ship fires and weaves all the time and loses lives on the way, so it
+# starts with 99. Stage 7 runs through the barrier, the final boss and the ending to the program's end.
+for stage in 1 2 3 4 5 6 7; do
+  record stage$stage-whole --screen $stage --seed $((stage * 11)) --set Lives=99 --keys "$keys/weave.keys" --frames 8000
+done
+# whole-game-*.rec are two whole games from the title to the all-clear, played by a scripted player
+# that watched the game's state; it is not kept here, so they cannot be made again. A change of the
+# game that makes them desync needs them made again by such a player.

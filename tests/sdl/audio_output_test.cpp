@@ -16,14 +16,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
 
+#include "host/common/midi.h"
+#include "host/read_file.h"
 #include "host/sdl/audio.h"
 #include "host/sdl/limiter.h"
+#include "host/sdl/synthesiser.h"
 
 // Every thread the process starts is counted on its way to the C library (or the sanitizer that
 // stands in front of it).
@@ -60,6 +64,12 @@ std::vector<float> Sine(double seconds, double frequency, Level level) {
     out[2 * i + 1] = static_cast<float>(-0.8 * v);
   }
   return out;
+}
+
+float Loudest(const std::vector<float>& samples) {
+  float loudest = 0;
+  for (float s : samples) loudest = std::max(loudest, std::fabs(s));
+  return loudest;
 }
 
 std::vector<float> Limited(std::vector<float> samples, int block) {
@@ -153,6 +163,32 @@ TEST(Limiter, TheSizeOfTheBlocksMakesNoDifference) {
   const std::vector<float> whole = Limited(input, static_cast<int>(input.size() / 2));
   for (int block : {1, 37, OutputBuffer::kPeriodFrames}) {
     EXPECT_TRUE(Limited(input, block) == whole) << "blocks of " << block;
+  }
+}
+
+TEST(Synthesiser, TheGamesMusicAloneStaysUnderTheLimitersCeiling) {
+  // Both pieces from start to end at volume 100, as the mixer asks for them: the limiter is for
+  // effects piled on the music, and leaves the music alone.
+  for (const char* name : {"Music1.mid", "Music2.mid"}) {
+    SCOPED_TRACE(name);
+    std::vector<unsigned char> bytes;
+    ASSERT_EQ(host::ReadFileAt((std::string(BELLFIRE_BIN_DIR) + "/" + name).c_str(), bytes),
+              host::ReadResult::Read);
+    std::int64_t nanos = 0;
+    std::string why;
+    ASSERT_TRUE(host::MidiDurationNanos(bytes.data(), bytes.size(), nanos, why)) << why;
+    host::sdl::MidiSynth synth;
+    ASSERT_TRUE(synth.Start(kRate)) << "the synthesiser and its sound font are there";
+    synth.Play(bytes);
+    std::vector<float> period(2 * OutputBuffer::kPeriodFrames);
+    const std::int64_t periods = nanos / 1'000'000 * kRate / 1000 / OutputBuffer::kPeriodFrames;
+    float loudest = 0;
+    for (std::int64_t i = 0; i < periods; ++i) {
+      synth.Render(period.data(), OutputBuffer::kPeriodFrames);
+      loudest = std::max(loudest, Loudest(period));
+    }
+    EXPECT_LT(loudest, Limiter::kCeiling);
+    EXPECT_GT(loudest, 0.5f) << "and the music is not made quiet";
   }
 }
 
@@ -314,6 +350,144 @@ TEST_F(DiskOutput, EffectsVolumeScalesTheEffects) {
   }
 }
 
+// The mixer's periods as they are mixed, counted by an effect on the whole mix.
+std::atomic<long> gPeriodsMixed{0};
+
+void CountPeriods() {
+  Mix_RegisterEffect(
+      MIX_CHANNEL_POST, [](int, void*, int, void*) { ++gPeriodsMixed; }, nullptr, nullptr);
+}
+
+// Waits until the mixer has mixed `periods` more periods.
+void AwaitPeriods(long periods) {
+  const long until = gPeriodsMixed.load() + periods;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (gPeriodsMixed.load() < until && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+TEST_F(DiskOutput, AnEffectPlayedAgainWhileItSoundsLeavesNoSilence) {
+  // As the game plays an effect again: the old buffer freed, a new one made from the same sound
+  // (which may take a while: a file is read) and played. Made slow on purpose here: the mixer
+  // mixes two periods between the free and the new play. The tone lasts 0.2 s and starts over
+  // every few periods, so from its first sample to its last nothing is silent.
+  const std::vector<unsigned char> image = ToneImage();
+  host::WavSound tone;
+  tone.channels = 1;
+  tone.sampleRate = 22050;
+  tone.bitsPerSample = 16;
+  tone.samples = image.data() + 44;
+  tone.sampleBytes = image.size() - 44;
+  Audio& audio = Open(100, 100);
+  CountPeriods();
+  // Beside it, another effect freed as it sounds and not made again: it stops at the next play.
+  long other = audio.CreateEffect(tone);
+  long buffer = audio.CreateEffect(tone);
+  ASSERT_GT(buffer, 0);
+  audio.PlayEffect(other);
+  audio.PlayEffect(buffer);
+  for (int i = 0; i < 30; ++i) {
+    AwaitPeriods(1);
+    audio.FreeEffect(buffer);
+    if (i == 10) audio.FreeEffect(other);
+    AwaitPeriods(2);
+    buffer = audio.CreateEffect(tone);
+    ASSERT_GT(buffer, 0);
+    audio.PlayEffect(buffer);
+    if (i == 10) {
+      EXPECT_EQ(Mix_Playing(-1), 1) << "the freed effect stopped";
+    }
+  }
+  const std::vector<float> out = Finish(0.5);
+  Mix_UnregisterAllEffects(MIX_CHANNEL_POST);
+  const int frames = static_cast<int>(out.size() / 2);
+  auto silent = [&](int frame) { return out[2 * frame] == 0.0f && out[2 * frame + 1] == 0.0f; };
+  int first = 0;
+  while (first < frames && silent(first)) ++first;
+  int last = frames - 1;
+  while (last > first && silent(last)) --last;
+  ASSERT_GT(last - first, kRate / 2) << "the tone was heard for the whole time";
+  // Runs of exact zeros (a sine crosses zero between samples; a stopped channel gives a period
+  // of them).
+  int runs = 0, run = 0, longest = 0;
+  for (int i = first; i <= last; ++i) {
+    run = silent(i) ? run + 1 : 0;
+    if (run == 8) ++runs;
+    longest = std::max(longest, run);
+  }
+  EXPECT_EQ(runs, 0) << "the longest silence lasted " << longest << " frames";
+}
+
+// The state of the one device the mixer opened.
+SDL_AudioStatus DeviceState() {
+  for (SDL_AudioDeviceID id = 2; id < 32; ++id) {
+    const SDL_AudioStatus state = SDL_GetAudioDeviceStatus(id);
+    if (state != SDL_AUDIO_STOPPED) return state;
+  }
+  return SDL_AUDIO_STOPPED;
+}
+
+// Waits until the device is in `state`, or a minute has gone.
+bool AwaitDeviceState(SDL_AudioStatus state) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (DeviceState() != state && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return DeviceState() == state;
+}
+
+TEST_F(DiskOutput, TheDeviceRestsWhileNothingSoundsAndEverySoundWakesIt) {
+  const std::vector<unsigned char> image = ToneImage();
+  host::WavSound tone;
+  tone.channels = 1;
+  tone.sampleRate = 22050;
+  tone.bitsPerSample = 16;
+  tone.samples = image.data() + 44;
+  tone.sampleBytes = image.size() - 44;
+  const std::string wav = folder_ + "/piece.wav";
+  files_.push_back(wav);
+  std::FILE* f = std::fopen(wav.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(image.data(), 1, image.size(), f), image.size());
+  std::fclose(f);
+
+  Audio& audio = Open(100, 100);
+  CountPeriods();
+  ASSERT_TRUE(AwaitDeviceState(SDL_AUDIO_PAUSED)) << "at rest after a silent start";
+  // Each way a sound starts wakes it, and it rests again once the sound is over.
+  const std::string midi = std::string(BELLFIRE_BIN_DIR) + "/Music1.mid";
+  struct Way {
+    const char* name;
+    std::function<void()> start;
+    std::function<void()> stop;
+  };
+  long buffer = 0;
+  const Way ways[] = {
+      {"an effect", [&] { buffer = audio.CreateEffect(tone); audio.PlayEffect(buffer); },
+       [&] { audio.FreeEffect(buffer); audio.PlayEffect(0); }},
+      {"WAV music", [&] { audio.Open(wav); audio.PlayFromStart(); }, [&] { audio.Close(); }},
+      {"MIDI music", [&] { audio.Open(midi); audio.PlayFromStart(); }, [&] { audio.Close(); }},
+      {"the end of a pause", [&] { audio.Open(midi); audio.PlayFromStart(); audio.Pause(); },
+       [&] { audio.Close(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    way.start();
+    if (std::string(way.name) == "the end of a pause") {
+      ASSERT_TRUE(AwaitDeviceState(SDL_AUDIO_PAUSED)) << "a paused game's sound rests too";
+      audio.Resume();
+    }
+    EXPECT_EQ(DeviceState(), SDL_AUDIO_PLAYING);
+    const long before = gPeriodsMixed.load();
+    AwaitPeriods(3);
+    EXPECT_GE(gPeriodsMixed.load(), before + 3) << "the mixer mixes again";
+    way.stop();
+    ASSERT_TRUE(AwaitDeviceState(SDL_AUDIO_PAUSED)) << "at rest again";
+  }
+  Mix_UnregisterAllEffects(MIX_CHANNEL_POST);
+}
+
 TEST_F(DiskOutput, MusicVolumeScalesWavMusicAndTheSynthesiser) {
   // A WAV piece behind the MCI service (as the title's speed measurement plays one).
   const std::vector<unsigned char> image = ToneImage();
@@ -361,6 +535,41 @@ TEST_F(DiskOutput, MusicVolumeScalesWavMusicAndTheSynthesiser) {
     largest = std::max(largest, std::fabs(heard[0][i] - 2 * heard[1][i]));
   }
   EXPECT_LT(largest, 1e-4f) << "volume 40 is twice volume 20, sample for sample";
+}
+
+TEST_F(DiskOutput, APieceTooDenseToPlayInTimeIsNotPlayed) {
+  // 20,000 note events at one tick, the end of the track a quarter note later: the synthesiser
+  // would spend seconds on that one moment, holding the mixer (and the game) up.
+  std::vector<unsigned char> track;
+  for (int i = 0; i < 20000; ++i) {
+    const unsigned char event[] = {0x00, static_cast<unsigned char>(i % 2 ? 0x80 : 0x90),
+                                   static_cast<unsigned char>(36 + i % 48), 100};
+    track.insert(track.end(), std::begin(event), std::end(event));
+  }
+  for (unsigned char b : {0x83, 0x60, 0xFF, 0x2F, 0x00}) track.push_back(b);
+  const std::size_t n = track.size();
+  std::vector<unsigned char> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+                                     'M', 'T', 'r', 'k', static_cast<unsigned char>(n >> 24),
+                                     static_cast<unsigned char>(n >> 16),
+                                     static_cast<unsigned char>(n >> 8),
+                                     static_cast<unsigned char>(n)};
+  file.insert(file.end(), track.begin(), track.end());
+  const std::string dense = folder_ + "/dense.mid";
+  files_.push_back(dense);
+  std::FILE* f = std::fopen(dense.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(file.data(), 1, file.size(), f), file.size());
+  std::fclose(f);
+
+  Audio& audio = Open(100, 100);
+  audio.Open(dense);
+  audio.PlayFromStart();
+  EXPECT_FALSE(audio.MusicPlaying());
+  // The game's own piece still plays after it.
+  audio.Open(std::string(BELLFIRE_BIN_DIR) + "/Music1.mid");
+  audio.PlayFromStart();
+  EXPECT_TRUE(audio.MusicPlaying());
+  audio.Stop();
 }
 
 TEST_F(DiskOutput, LoadingTheSoundFontStartsNoCrowdOfThreads) {

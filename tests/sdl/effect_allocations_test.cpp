@@ -94,14 +94,17 @@ TEST_F(SdlEffects, PlayingAnEffectAgainAllocatesNothing) {
   EXPECT_EQ(playing, 200 * 5) << "every effect sounds after its play";
 }
 
-TEST_F(SdlEffects, FreedWhilePlayingStopsAndAChangedFileSoundsNew) {
+TEST_F(SdlEffects, FreedWhilePlayingStopsAtTheNextPlayAndAChangedFileSoundsNew) {
   const host::WavSound& crash = sounds_[2];
   const long first = audio_->CreateEffect(crash);
   ASSERT_GT(first, 0);
   audio_->PlayEffect(first);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the mixer is reading it
   ASSERT_EQ(Mix_Playing(-1), 1);
+  // Freeing a playing buffer stops it at the next play, which the game makes at once: here of no
+  // buffer (as when the effect's file has gone).
   audio_->FreeEffect(first);
+  audio_->PlayEffect(0);
   EXPECT_EQ(Mix_Playing(-1), 0) << "freeing a playing buffer stops it";
 
   // The same file, silenced while the game runs: its buffer plays the new samples.
@@ -121,6 +124,7 @@ TEST_F(SdlEffects, FreedWhilePlayingStopsAndAChangedFileSoundsNew) {
   for (Uint32 i = 0; i < chunk->alen; ++i) quiet &= chunk->abuf[i] == 0;
   EXPECT_TRUE(quiet);
   audio_->FreeEffect(second);
+  audio_->PlayEffect(0);
   EXPECT_EQ(Mix_Playing(-1), 0);
 }
 

@@ -141,3 +141,34 @@ TEST_F(EventPump, TheWindowsOwnEventsAreNotTheScreens) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a box of the game's own has been shown, its hidden window keeps SDL from sending SDL_QUIT
+// when the desktop closes the game's window: the window's own close event quits, once.
+TEST_F(EventPump, ClosingTheWindowQuitsOnceWhateverBoxesWereShown) {
+  LogForm form("Form2");
+  host_.shown = &form;
+  host::sdl::EventPump pump(*screen_, *controllers_, bindings_, true, host_);
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = SDL_GetWindowID(screen_->Window());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  struct Case {
+    const char* what;
+    std::vector<SDL_Event> events;
+  };
+  const Case cases[] = {{"a box was shown: the window's close only", {close}},
+                        {"no box: the close and SDL_QUIT", {close, quit}},
+                        {"SDL_QUIT alone", {quit}}};
+  for (const Case& c : cases) {
+    form.log.clear();
+    for (SDL_Event e : c.events) SDL_PushEvent(&e);
+    pump.Pump(&form);
+    EXPECT_EQ(form.log, std::vector<std::string>{"click"}) << c.what;
+  }
+}
+
+}  // namespace

@@ -70,7 +70,7 @@ std::thread AnswerThePause(std::size_t seen, std::vector<SDL_Event> events, Uint
 SDL_Window* GameWindow() {
   for (Uint32 id = 1; id < 64; ++id) {
     SDL_Window* window = SDL_GetWindowFromID(id);
-    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS) != 0) {
+    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) != 0) {
       return window;
     }
   }
@@ -170,10 +170,11 @@ TEST_F(Pausing, ThePauseKeysHoldTheGameAndOnlyTheQuitButtonGetsThrough) {
   // leaves no key held.
   const SDL_Keycode P = SDLK_p, Pause = SDLK_PAUSE, Escape = SDLK_ESCAPE;
   const std::vector<PauseCase> cases = {
+      // (Enter in the pause is the pause menu's: it chooses.)
       {"P pauses and P goes on; nothing in between reaches the screen",
        {Key(SDL_KEYDOWN, P), Key(SDL_KEYUP, P), Key(SDL_KEYDOWN, SDLK_SPACE),
-        Key(SDL_KEYUP, SDLK_SPACE), Key(SDL_KEYDOWN, SDLK_RETURN), Key(SDL_KEYDOWN, P),
-        Key(SDL_KEYUP, P), Key(SDL_KEYUP, SDLK_RETURN)},
+        Key(SDL_KEYUP, SDLK_SPACE), Key(SDL_KEYDOWN, SDLK_z), Key(SDL_KEYDOWN, P),
+        Key(SDL_KEYUP, P), Key(SDL_KEYUP, SDLK_z)},
        {}},
       {"Pause and Escape do the same, and a held pause key's repeats do nothing",
        {Key(SDL_KEYDOWN, Pause), Key(SDL_KEYDOWN, Pause, 1), Key(SDL_KEYUP, Pause),

@@ -142,6 +142,29 @@ TEST(SettingsFile, GoodAndDamagedFilesSetWhatTheySayAndWarnOncePerProblem) {
       {"control characters of a damaged line are not repeated in its warning",
        "[sound]\nmusic-volume = \x1b[2J\x07\n", [](Settings&) {},
        {"f:2: [sound] music-volume = ?[2J?: not a whole number from 0 to 100 (it stays 100)"}},
+      {"key names with a control character or bytes that are no UTF-8 name no key; a letter "
+       "of another alphabet is its own key",
+       "[keys]\nUp = \x01\nDown = S, \xe8\nLeft = \xf7\xbf\xbf\xbf\nRight = \xc2\x85\n"
+       "Z = \xc3\xa9\n",
+       [](Settings& s) { KeysOf(s, "Z") = Keys({0xE9}); },
+       {"f:2: [keys] Up = ?: no key is called \"?\" (it stays Up)",
+        "f:3: [keys] Down = S, ?: no key is called \"?\" (it stays Down)",
+        "f:4: [keys] Left = ????: no key is called \"????\" (it stays Left)",
+        "f:5: [keys] Right = ??: no key is called \"??\" (it stays Right)"}},
+      {"the window's own keys are bound to no key of the game; Alt and Enter alone are",
+       "[keys]\nSpace = F11\nPause = F11, P\nEnter = Alt+Enter\nX = alt + f4\n"
+       "Up = Right Alt+Keypad Enter\nZ = Left Alt, Return\n",
+       [](Settings& s) { KeysOf(s, "Z") = Keys({SDLK_LALT, SDLK_RETURN}); },
+       {"f:2: [keys] Space = F11: F11 stays the window's key (it switches fullscreen): no key "
+        "of the game can be bound to it (it stays Space)",
+        "f:3: [keys] Pause = F11, P: F11 stays the window's key (it switches fullscreen): no "
+        "key of the game can be bound to it (it stays P, Pause, Escape)",
+        "f:4: [keys] Enter = Alt+Enter: Alt+Enter stays the window's key (it switches "
+        "fullscreen): no key of the game can be bound to it (it stays Return, Keypad Enter)",
+        "f:5: [keys] X = alt + f4: Alt+F4 stays the window's key (it quits): no key of the "
+        "game can be bound to it (it stays X)",
+        "f:6: [keys] Up = Right Alt+Keypad Enter: Alt+Enter stays the window's key (it "
+        "switches fullscreen): no key of the game can be bound to it (it stays Up)"}},
       {"a later line wins over an earlier one",
        "[sound]\nmusic-volume = 10\nmusic-volume = 20\n[keys]\nUp = W\nUp = I\n",
        [](Settings& s) {
@@ -228,6 +251,12 @@ TEST(SettingsFile, EveryKeyAndControllerInputIsNamedAsItReadsBack) {
     ++keys;
     BindingList list;
     std::string why;
+    // F11 is named as any key, and stays the window's: no list takes it.
+    if (key == SDLK_F11) {
+      EXPECT_EQ(named, key);
+      EXPECT_FALSE(host::sdl::ParseKeyList("F1, " + name + ", F2", list, why));
+      continue;
+    }
     // Alone and in a list with others: no key's name can be mistaken for the list's commas.
     ASSERT_TRUE(host::sdl::ParseKeyList("F1, " + name + ", F2", list, why))
         << "scancode " << scancode << " named \"" << name << "\": " << why;

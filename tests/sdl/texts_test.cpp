@@ -35,9 +35,10 @@ TEST(Texts, EveryJapaneseTextReadsInEnglishAndOthersStayAsTheyAre) {
   const Case cases[] = {
       {"終了", "Quit"},
       {"Direct Soundインターフェースが作成できません。",
-       "The sound device cannot be opened (no Direct Sound interface)."},
+       "No sound device was found. The game plays on without sound."},
+      {"VbDSnd.Dll", "Bellfire"},                            // that box's title, in plain words
       {"12345", "12345"},                                    // a score
-      {"VbDSnd.Dll", "VbDSnd.Dll"},                          // a box's title, a name
+      {"Form2", "Form2"},                                    // a name
       {"\"stage1/敵1-0.JPG\": file not found", "\"stage1/敵1-0.JPG\": file not found"},
   };
   for (const Case& c : cases) {

@@ -146,6 +146,10 @@ TEST(Replay, DamagedOrForeignFilesAreRefusedWithAMessage) {
   const std::string good = ReadText(RecordSafeStage());
   const std::size_t cut = good.find("\nsum 60 ");
   ASSERT_NE(cut, std::string::npos);
+  // This version with a fourth number: a later one than any this game replays.
+  const std::size_t versionEnd = good.find('\n', good.find("\nversion ") + 1);
+  ASSERT_NE(versionEnd, std::string::npos);
+  const std::string later = good.substr(0, versionEnd) + ".1" + good.substr(versionEnd);
   struct Case {
     const char* name;
     std::string text;
@@ -154,6 +158,9 @@ TEST(Replay, DamagedOrForeignFilesAreRefusedWithAMessage) {
       {"empty", "", "not a Bellfire recording"},
       {"foreign", "P6\n600 480\n255\n", "not a Bellfire recording"},
       {"other version", Replace(good, "version ", "version 0."), "recorded by version 0."},
+      {"other first number", Replace(good, "version ", "version 9"), "recorded by version 9"},
+      {"later version", later, "recorded by version "},
+      {"not a version", Replace(good, "version ", "version x"), "recorded by version x"},
       {"cut at a line", good.substr(0, cut + 1), "cut short: it has no end record"},
       {"cut in a line", good.substr(0, cut + 10), "cut short: its last line is incomplete"},
       {"a changed digit", Replace(good, "\ndown 10 37\n", "\ndown 10 38\n"),

@@ -27,6 +27,11 @@ if [ "$mode" = wm ]; then
   wm=$!
   sleep 0.5
   kill -0 "$wm" 2>/dev/null || fail "the window manager did not start"
+  # The frameless window, whose place is checked to the pixel: a framed one is put back by the
+  # window manager, frame and all.
+  mkdir -p "$out/config/bellfire"
+  printf '[window]\nborderless = true\n' >"$out/config/bellfire/bellfire.conf"
+  export GAME_CONFIG_HOME=$out/config
 fi
 
 shot() { import -window root "$out/$1.png"; }

@@ -121,6 +121,12 @@ launch "$slow" measuring
 kill -TERM "$game"
 ended measuring TERM 143
 grep -q '^final 0 stop ' "$work/measuring.txt" || fail "measuring: not ended in the measurement"
+# Its replay ends where the recording does, in the measurement, in the simulator and in the window.
+"$bin/bellfire-sim" --replay "$work/measuring.txt" >/dev/null 2>"$work/measuring.replay" ||
+  fail "measuring: the recording does not replay: $(cat "$work/measuring.replay")"
+step "measuring: replayed in the window, waiting for its end"
+env ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$bin/bellfire" --replay "$work/measuring.txt" \
+  2>"$work/measuring.window" || fail "measuring: the window's replay ended with $?: $(cat "$work/measuring.window")"
 
 # A box open at the stage's start: SDL's (from a helper process) and the game's own.
 for kind in sdl own; do
@@ -134,6 +140,9 @@ for kind in sdl own; do
   # The box goes with its process (the display server closes the windows of a client that left).
   while shown "$box"; do sleep 0.05; done
   for helper in $helpers; do alive "$helper" && fail "$name: the box's helper $helper outlived the game"; done
+  # Ended at the stage's start, where the game takes no quit: the replay ends there too.
+  "$bin/bellfire-sim" --replay "$work/$name.txt" >/dev/null 2>"$work/$name.replay" ||
+    fail "$name: the recording does not replay: $(cat "$work/$name.replay")"
 done
 
 # The game killed outright while SDL's box is open: its helper goes with it.
@@ -164,6 +173,8 @@ wait "$game"
 game=""
 tail -n 1 "$work/lost.txt" | grep -q '^end [0-9]* [0-9a-f]\{16\}$' ||
   fail "lost: the recording is not finished: $(tail -n 2 "$work/lost.txt" | cut -c 1-80)"
+"$bin/bellfire-sim" --replay "$work/lost.txt" >/dev/null 2>"$work/lost.replay" ||
+  fail "lost: the recording does not replay: $(cat "$work/lost.replay")"
 
 stop_x_server
 rm -rf "$work"

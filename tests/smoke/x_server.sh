@@ -29,21 +29,36 @@ stop_x_server() {
   xvfb=""
 }
 
-# start_game BIN [OPTION...]: starts the game and waits for its window and its title screen; sets
-# game (its process, and the process group it leads: SDL's message box runs in a child process,
-# which `kill -- -$game` ends with it) and window.
+# start_game BIN [OPTION...]: starts the game and waits for its window and its first screen's loop;
+# sets game (its process, and the process group it leads: SDL's message box runs in a child
+# process, which `kill -- -$game` ends with it) and window.
 start_game() {
-  local bin=$1
+  local bin=$1 frames=${BELLFIRE_FRAME_LOG:-} own_log=""
   shift
+  # The frame log says when the screen's loop runs: the speed measurement plays one second of
+  # sound first, and the first frame the event pump shows comes after it. A caller's own log
+  # serves (the game empties it as it starts, before its window appears).
+  if [ -z "$frames" ]; then
+    frames=$(mktemp "${TMPDIR:-/tmp}/bellfire-frames-XXXXXX")
+    own_log=$frames
+  fi
   # The display's own libraries (some loaded and unloaded by name) keep memory to the end, so the
   # leak check is left to the tests of our own code.
   # The player's own settings file stays out of the tests: GAME_CONFIG_HOME names the folder the
   # game looks for bellfire/bellfire.conf in (by default one with none).
   XDG_CONFIG_HOME=${GAME_CONFIG_HOME:-/nonexistent} ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy \
-    setsid "$bin/bellfire" "$@" &
+    BELLFIRE_FRAME_LOG=$frames setsid "$bin/bellfire" "$@" &
   game=$!
   wait_for_window "$game"
-  sleep 2  # the speed measurement plays one second of sound first
+  local running=""
+  for _ in $(seq 400); do
+    grep -q ' pump$' "$frames" 2>/dev/null && { running=yes; break; }
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.05
+  done
+  # The game goes on writing to the file it opened.
+  [ -z "$own_log" ] || rm -f "$own_log"
+  [ -n "$running" ] || ! kill -0 "$game" 2>/dev/null || fail "the game's first screen did not start its loop"
 }
 
 # wait_for_window PID: waits (up to 10 s) for the window of the game running as PID; sets window.

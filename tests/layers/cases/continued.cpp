@@ -1,0 +1,3 @@
+// An include continued on the next line.
+#include \
+    "engine/screen.h"

@@ -1,0 +1,2 @@
+// An asset generator that reaches into the game.
+#include "engine/random.h"

@@ -1,0 +1,2 @@
+// A header of the real back end in the back end that does without SDL.
+#include "host/sdl/screen.h"

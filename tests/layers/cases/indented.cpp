@@ -1,0 +1,2 @@
+// An indented include, with spaces after the hash.
+  #  include "stages/stages.h"

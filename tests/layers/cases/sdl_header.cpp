@@ -1,0 +1,2 @@
+// SDL's own header, as SDL's pkg-config flags name it.
+#include <SDL.h>

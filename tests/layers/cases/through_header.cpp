@@ -1,0 +1,2 @@
+// A higher layer reached through another header.
+#include "indirect.h"
