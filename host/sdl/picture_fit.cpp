@@ -88,6 +88,17 @@ void AxisTaps::Build(int pictureSize, int deviceSize) {
     most = std::max(most, tap.count);
   }
   share.push_back(0);  // padding, no tap's
+  reachFrom.assign(static_cast<std::size_t>(pictureSize) + 1, deviceSize);
+  reachTo.assign(static_cast<std::size_t>(pictureSize) + 1, deviceSize);
+  // Taps start and end further on from one device pixel to the next.
+  int from = 0, to = 0;
+  for (int d = 0; d < deviceSize; ++d) {
+    const Tap& tap = taps[static_cast<std::size_t>(d)];
+    for (; from < tap.first + tap.count && from <= pictureSize; ++from) {
+      reachFrom[static_cast<std::size_t>(from)] = d;
+    }
+    for (; to <= tap.first && to <= pictureSize; ++to) reachTo[static_cast<std::size_t>(to)] = d;
+  }
   firsts.clear();
   lasts.clear();
   firstShares.clear();
@@ -106,6 +117,12 @@ void AxisTaps::Build(int pictureSize, int deviceSize) {
 }
 
 void AxisTaps::Reach(int first, int last, int& from, int& to) const {
+  const int size = static_cast<int>(reachFrom.size()) - 1;
+  if (first >= 0 && last >= 0 && first <= size && last <= size) {
+    from = reachFrom[static_cast<std::size_t>(first)];
+    to = std::max(from, reachTo[static_cast<std::size_t>(last)]);
+    return;
+  }
   const auto begin = taps.begin(), end = taps.end();
   from = static_cast<int>(
       std::partition_point(begin, end, [first](const Tap& t) { return t.first + t.count <= first; }) -

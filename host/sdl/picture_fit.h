@@ -57,6 +57,9 @@ struct AxisTaps {
   // row take game pixels within eight of the first one's (the picture is enlarged enough).
   std::vector<std::int32_t> firsts, lasts, firstShares;
   bool withinEight = false;
+  // Reach's answers for every game pixel from 0 to the picture's size: the first device pixel that
+  // uses game pixel g or one after it, and the first that uses only game pixels from g on.
+  std::vector<std::int32_t> reachFrom, reachTo;
 
   void Build(int pictureSize, int deviceSize);
   // The device pixels [from, to) that use any of the game pixels [first, last).

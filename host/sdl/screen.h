@@ -128,7 +128,7 @@ class Screen {
 
   // Composes `area` band by band, takes each row that differs from the shown one into `shown_`
   // (every row when `showAll_`) and, at a whole scale, straight into `device` (when not null);
-  // records the changed span of each row in `rowChanges_` and the runs of changed rows in
+  // records the changed spans of each row in `rowChanges_` and the runs of changed rows in
   // `changed_`, and returns how many runs.
   int ComposeChanges(const Form* form, const SDL_Rect& area, const DevicePixels* device);
 
@@ -143,9 +143,12 @@ class Screen {
   void OutputArea(const DevicePixels& device, const SDL_Rect& r);
   // The device pixels (of the window) that the game rectangle r touches at the fit.
   SDL_Rect DeviceArea(const SDL_Rect& r) const;
-  // Row y of the smoothed picture, smoothed across only, valid over device pixels [from, to)
-  // (indexed from the picture's left edge).
-  const Colour* SmoothedAcross(int y, int from, int to);
+  // The rows of the shown picture smoothed across again where they changed in this present.
+  void SmoothChangedRows();
+  // Row y of the picture smoothed across (device pixels from the picture's left edge).
+  const Colour* SmoothedAcross(int y) const {
+    return smoothedAcross_.data() + static_cast<std::ptrdiff_t>(y) * fit_.w;
+  }
   // The window picture's place in a window (or renderer output) of this size; true when it moved.
   bool Refit(int windowW, int windowH);
   // Shows the changed rectangles `changed_[0..count)` (game pixels) on the display.
@@ -204,18 +207,18 @@ class Screen {
   const char* seenNotice_ = nullptr;
   int seenCount_ = -1;
   std::vector<Colour> scaledRow_;  // one device row of the scaled-up window picture
-  // Smoothed scaling: the taps of both axes, and the last game rows smoothed across.
+  // Smoothed scaling: the taps of both axes, and the shown picture smoothed across only (its
+  // rows at the fit's width), kept up to date with the rows that change.
   AxisTaps across_, down_;
-  struct SmoothedRow {
-    int row = -1, from = 0, to = 0;
-    std::vector<Colour> pixels;
-  };
-  std::vector<SmoothedRow> smoothed_;
-  std::size_t nextSmoothed_ = 0;
-  // The span of each game row that changed in a present, and the present that changed it.
+  std::vector<Colour> smoothedAcross_;
+  bool acrossStale_ = true;  // all of it to be smoothed again (the fit changed)
+  // The spans [from, to) of a game row that changed in a present (in order, apart from each
+  // other), and the present that changed it.
   struct RowChange {
+    static constexpr int kMaxSpans = 4;
     unsigned present = 0;
-    int from = 0, to = 0;
+    int count = 0;
+    std::array<std::pair<int, int>, kMaxSpans> spans{};
   };
   std::vector<RowChange> rowChanges_;
   unsigned present_ = 0;

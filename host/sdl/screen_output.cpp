@@ -28,12 +28,8 @@ bool Screen::Refit(int windowW, int windowH) {
     down_.Build(fit_.pictureH, fit_.h);
     int most = 1;
     for (const AxisTaps::Tap& tap : down_.taps) most = std::max(most, tap.count);
-    // One more than a device row takes: the next row's new game row never pushes out a needed one.
-    smoothed_.resize(static_cast<std::size_t>(most) + 1);
-    for (SmoothedRow& row : smoothed_) {
-      row.row = -1;
-      row.pixels.assign(static_cast<std::size_t>(fit_.w), 0);
-    }
+    smoothedAcross_.assign(static_cast<std::size_t>(fit_.w) * shown_.Height(), 0);
+    acrossStale_ = true;
     tapRows_.assign(static_cast<std::size_t>(most), nullptr);
   }
   if (renderer_ != nullptr) {
@@ -136,56 +132,86 @@ void Screen::OutputWholeRow(const DevicePixels& device, int y, int x, int w) {
   }
 }
 
-const Colour* Screen::SmoothedAcross(int y, int from, int to) {
-  const Colour* source = std::as_const(shown_).Row(y);
-  for (SmoothedRow& row : smoothed_) {
-    if (row.row != y) continue;
-    // Smoothed before over another stretch: only what is missing is smoothed now.
-    if (from < row.from) SmoothRow(source, across_, from, row.from, row.pixels.data() + from);
-    if (to > row.to) SmoothRow(source, across_, row.to, to, row.pixels.data() + row.to);
-    row.from = std::min(row.from, from);
-    row.to = std::max(row.to, to);
-    return row.pixels.data();
+void Screen::SmoothChangedRows() {
+  for (int y = 0; y < shown_.Height(); ++y) {
+    Colour* row = smoothedAcross_.data() + static_cast<std::ptrdiff_t>(y) * fit_.w;
+    const Colour* source = std::as_const(shown_).Row(y);
+    if (acrossStale_) {
+      SmoothRow(source, across_, 0, fit_.w, row);
+      continue;
+    }
+    const RowChange& change = rowChanges_[static_cast<std::size_t>(y)];
+    if (change.present != present_) continue;
+    for (int k = 0; k < change.count; ++k) {
+      int left = 0, right = 0;
+      across_.Reach(change.spans[static_cast<std::size_t>(k)].first,
+                    change.spans[static_cast<std::size_t>(k)].second, left, right);
+      SmoothRow(source, across_, left, right, row + left);
+    }
   }
-  SmoothedRow& row = smoothed_[nextSmoothed_];
-  nextSmoothed_ = (nextSmoothed_ + 1) % smoothed_.size();
-  row.row = y;
-  row.from = from;
-  row.to = to;
-  SmoothRow(source, across_, from, to, row.pixels.data() + from);
-  return row.pixels.data();
+  acrossStale_ = false;
 }
 
 void Screen::OutputSmoothed(const DevicePixels& device, const SDL_Rect& r, bool all) {
   int top = 0, bottom = 0;
   down_.Reach(r.y, r.y + r.h, top, bottom);
   Colour* out = scaledRow_.data();
+  constexpr int kMost = 2 * RowChange::kMaxSpans;
   for (int d = top; d < bottom; ++d) {
     const AxisTaps::Tap& tap = down_.taps[static_cast<std::size_t>(d)];
-    // The game columns that changed in this present in any of the rows this device row takes
-    // (those beside the rectangle included: the device row is then done whole at once).
-    int first = all ? r.x : shown_.Width(), last = all ? r.x + r.w : 0;
-    for (int k = 0; !all && k < tap.count; ++k) {
-      const RowChange& change = rowChanges_[static_cast<std::size_t>(tap.first + k)];
-      if (change.present != present_) continue;
-      first = std::min(first, change.from);
-      last = std::max(last, change.to);
+    // The device pixels that the game columns changed in this present reach, in any of the rows
+    // this device row takes (those beside the rectangle included: the device row is then done
+    // whole at once), in order and joined where they meet.
+    std::array<std::pair<int, int>, kMost> reach{};
+    int spans = 0;
+    const auto add = [&](int first, int last) {
+      int left = 0, right = 0;
+      across_.Reach(first, last, left, right);
+      if (right <= left) return;
+      if (spans == kMost) {
+        // Out of room (a picture shrunk, several game rows a device row): one span over all.
+        reach[0] = {std::min(reach[0].first, left),
+                    std::max(reach[static_cast<std::size_t>(spans - 1)].second, right)};
+        for (int i = 1; i < spans; ++i) {
+          reach[0].second = std::max(reach[0].second, reach[static_cast<std::size_t>(i)].second);
+        }
+        spans = 1;
+        return;
+      }
+      int at = spans++;
+      for (; at > 0 && reach[static_cast<std::size_t>(at - 1)].first > left; --at) {
+        reach[static_cast<std::size_t>(at)] = reach[static_cast<std::size_t>(at - 1)];
+      }
+      reach[static_cast<std::size_t>(at)] = {left, right};
+    };
+    if (all) {
+      add(r.x, r.x + r.w);
+    } else {
+      for (int k = 0; k < tap.count; ++k) {
+        const RowChange& change = rowChanges_[static_cast<std::size_t>(tap.first + k)];
+        if (change.present != present_) continue;
+        for (int i = 0; i < change.count; ++i) {
+          add(change.spans[static_cast<std::size_t>(i)].first,
+              change.spans[static_cast<std::size_t>(i)].second);
+        }
+      }
     }
-    if (first >= last) continue;
-    int left = 0, right = 0;
-    across_.Reach(first, last, left, right);
-    if (right <= left || scaledRow_.size() < static_cast<std::size_t>(right - left)) continue;
-    for (int k = 0; k < tap.count; ++k) {
-      tapRows_[k] = SmoothedAcross(tap.first + k, left, right) + left;
+    for (int i = 0; i < spans;) {
+      const int left = reach[static_cast<std::size_t>(i)].first;
+      int right = reach[static_cast<std::size_t>(i)].second;
+      for (++i; i < spans && reach[static_cast<std::size_t>(i)].first <= right; ++i) {
+        right = std::max(right, reach[static_cast<std::size_t>(i)].second);
+      }
+      for (int k = 0; k < tap.count; ++k) tapRows_[k] = SmoothedAcross(tap.first + k) + left;
+      BlendRows(tapRows_.data(), down_.share.data() + tap.weights, tap.count, right - left, out);
+      WriteRow(device, fit_.x + left, fit_.y + d, out, right - left);
     }
-    BlendRows(tapRows_.data(), down_.share.data() + tap.weights, tap.count, right - left, out);
-    WriteRow(device, fit_.x + left, fit_.y + d, out, right - left);
   }
 }
 
 bool Screen::OutputToSurface(SDL_Surface* surface, int count) {
   const bool whole = showAll_;
-  for (SmoothedRow& row : smoothed_) row.row = -1;  // the shown picture has changed under them
+  if (!fit_.Whole()) SmoothChangedRows();
   const DevicePixels device = PixelsOf(surface);
   for (int i = 0; i < count; ++i) {
     SDL_Rect& r = changed_[i];
@@ -232,7 +258,7 @@ bool Screen::OutputToWayland(int count) {
   if (pixels == nullptr) return false;  // the compositor holds every buffer: shown all next time
   const bool refitted = Refit(w, h);
   const DevicePixels device{reinterpret_cast<Uint8*>(pixels), pitch, SDL_PIXELFORMAT_RGB888, 4};
-  for (SmoothedRow& row : smoothed_) row.row = -1;  // the shown picture has changed under them
+  if (!fit_.Whole()) SmoothChangedRows();
   const SDL_Rect picture{0, 0, shown_.Width(), shown_.Height()};
   // The picture as on the window's own surface: scaled whole or smoothed, never cut, black around.
   const bool all = showAll_ || refitted || stale;
@@ -252,7 +278,11 @@ bool Screen::OutputToWayland(int count) {
       }
       for (int y = r.y; y < r.y + r.h; ++y) {
         const RowChange& change = rowChanges_[static_cast<std::size_t>(y)];
-        if (change.present == present_) OutputWholeRow(device, y, change.from, change.to - change.from);
+        if (change.present != present_) continue;
+        for (int k = 0; k < change.count; ++k) {
+          const auto& [from, to] = change.spans[static_cast<std::size_t>(k)];
+          OutputWholeRow(device, y, from, to - from);
+        }
       }
     }
   }

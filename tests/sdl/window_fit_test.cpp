@@ -172,8 +172,8 @@ TEST_F(WindowFit, FittedScalingFillsTheWindowAsFarAsTheShapeAllows) {
 
 // A fitted picture redraws only the device pixels that the changed game pixels reach: after
 // changes of every shape (two far apart in the same rows, one pixel, the first and last rows and
-// columns, rows that change back) the window shows exactly what a window drawing all of the
-// final picture at once shows, at a size doubled and smoothed down and at one tripled.
+// columns, rows that change back, more changes in a row than it keeps apart) the window shows
+// exactly what a window drawing all of the final picture at once shows.
 TEST_F(WindowFit, AFittedPictureChangedInPartsShowsWhatItShowsDrawnWhole) {
   host::sdl::Settings fitted;
   fitted.scale = host::sdl::Scale::Fit;
@@ -187,8 +187,15 @@ TEST_F(WindowFit, AFittedPictureChangedInPartsShowsWhatItShowsDrawnWhole) {
       {{0, 0, 599, 0, Rgb(1, 2, 3)}, {599, 0, 599, 512, Rgb(200, 100, 50)}},
       {{0, 512, 599, 512, Rgb(9, 9, 200)}, {0, 0, 0, 512, Rgb(90, 80, 70)}},
       {{10, 100, 40, 130, Rgb(0, 0, 0)}, {250, 200, 420, 201, Rgb(0, 0, 255)}},
+      // More separate changes in a row than a row keeps apart.
+      {{5, 50, 5, 52, Rgb(255, 255, 0)}, {70, 51, 71, 51, Rgb(255, 0, 255)},
+       {150, 50, 152, 50, Rgb(0, 255, 255)}, {240, 52, 240, 52, Rgb(10, 20, 30)},
+       {330, 50, 333, 51, Rgb(40, 50, 60)}, {420, 51, 420, 51, Rgb(70, 80, 90)},
+       {599, 50, 599, 50, Rgb(100, 110, 120)}},
   };
-  for (const auto& [w, h] : {std::pair{1280, 1024}, std::pair{1920, 1080}}) {
+  // Fitted doubled, fitted tripled, a whole factor, and shrunk (several game rows a device row).
+  for (const auto& [w, h] : {std::pair{1280, 1024}, std::pair{1920, 1080}, std::pair{1200, 1026},
+                             std::pair{500, 400}}) {
     SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
     form_.playfield.Image.FillBox(0, 0, 599, 512, Rgb(0, 0, 0));
     for (int y = 0; y < 513; y += 7) form_.playfield.Image.FillBox(0, y, 599, y, Pattern(y, y));
