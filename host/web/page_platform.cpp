@@ -22,7 +22,9 @@ bool ChooseVideoDriver(std::string&) { return true; }
 
 WaylandOutput::~WaylandOutput() = default;
 bool WaylandOutput::Open(SDL_Window*) { return false; }
-std::uint32_t* WaylandOutput::Begin(int, int, int&) { return nullptr; }
-void WaylandOutput::Commit(const SDL_Rect*, int) {}
+std::uint32_t* WaylandOutput::Begin(int, int, int&, bool&, const SDL_Rect*&, int&) {
+  return nullptr;
+}
+void WaylandOutput::Commit(const SDL_Rect*, int, const SDL_Rect*, int, bool) {}
 
 }  // namespace host::sdl
