@@ -54,6 +54,43 @@ TEST(StageKinds, TheKindsThatExistAreTheKindsDrawn) {
   }
 }
 
+// Played from its start, each stage launches every kind it has: a kind that the data gives a
+// handler but the waves never draw would pass every test of the kind itself and never appear.
+// Which kinds a game meets is chance, so each stage is played with a few seeds, through the
+// ordinary waves (3000 frames), until all of its kinds have come.
+class KindsInPlay : public StageFixture {};
+
+TEST_F(KindsInPlay, EveryStageLaunchesEachOfItsKinds) {
+  for (int stage = 1; stage <= 7; stage++) {
+    const engine::StageData& data = *stages::StageDataOf(stage);
+    SCOPED_TRACE(data.folder);
+    bool seen[engine::kKindSlots] = {};
+    int missing = data.kindsDrawn;
+    for (std::uint32_t seed = 1; seed <= 4 && missing > 0; seed++) {
+      SetUp();
+      engine::StageScreen& s = Load(data.screen, seed);
+      s.Invulnerability = -1000000;
+      for (int f = 0; f < 3000 && missing > 0 && Frame(); f++) {
+        for (int g = 0; g < engine::kGroups; g++) {
+          for (int m = 0; m < engine::kMembers; m++) {
+            const engine::EnemySlot& e = s.Enemy[g][m];
+            if (e.EnemyState != Alive || e.EnemyKind < 0 || e.EnemyKind >= engine::kKindSlots) continue;
+            EXPECT_NE(data.kindHandler[e.EnemyKind], nullptr) << "kind " << e.EnemyKind;
+            if (!seen[e.EnemyKind]) missing--;
+            seen[e.EnemyKind] = true;
+          }
+        }
+      }
+      TearDown();
+    }
+    for (int k = 0; k < engine::kKindSlots; k++) {
+      if (data.kindHandler[k] != nullptr) {
+        EXPECT_TRUE(seen[k]) << "kind " << k << " never launched";
+      }
+    }
+  }
+}
+
 class PointsByKind : public StageFixture {
  protected:
   engine::StageScreen& StillFromZero(ScreenId screen) {
