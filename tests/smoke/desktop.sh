@@ -6,7 +6,6 @@
 #  - after the game's own no-sound box has been shown, closing the window still quits;
 #  - maximised, F11 twice gives the maximised window back, and its normal size is still the
 #    window's own;
-#  - the no-sound box stays above the game's window and takes the keys;
 #  - the quit button's text is drawn in two colours at 1x: crisp, no smudge of greys.
 #   desktop.sh PROGRAM_FOLDER CLOSE_WINDOW_PROGRAM
 set -u
@@ -120,6 +119,19 @@ ends_with 0 "a game paused in the fly-in"
 grep -Eq '^(down|up) [0-9]+ (80|19|27)$' "$work/paused.txt" && fail "a pause key reached the recording"
 "$bin/bellfire-sim" --replay "$work/paused.txt" >/dev/null 2>"$work/replay.err" ||
   fail "the headless replay of a fly-in paused failed: $(cat "$work/replay.err")"
+
+# ---- the quit button at 1x: its text in black on the button's face, and nothing between ----
+for language in ja en; do
+  start_game "$bin" --language "$language"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  # The button's face inside its raised frame: (573, 3) to (590, 36) of the picture.
+  colours=$(import -window root -crop "18x34+$((X + 573))+$((Y + 3))" +repage -depth 8 txt:- |
+    tail -n +2 | grep -o '#[0-9A-F]\{6\}' | sort -u | tr '\n' ' ')
+  [ "$colours" = "#000000 #F0F0F0 " ] ||
+    fail "the quit button's text in $language is not black on the face alone: $colours"
+  xdotool key alt+F4
+  ends_with 0 "the title in $language"
+done
 
 # ---- the window closed after the game's own box ----
 BELLFIRE_MESSAGE_BOX=own start_game "$bin"
