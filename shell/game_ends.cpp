@@ -11,6 +11,7 @@
 #include "engine/stage_screen.h"
 #include "host/host.h"
 #include "platform/state_visitor.h"
+#include "shell/real_text.h"
 #include "stages/stage7.h"
 
 namespace bellfire {
@@ -21,9 +22,13 @@ bool IsStage(ScreenId id) { return id >= ScreenId::Form2 && id <= ScreenId::Form
 int StageOf(ScreenId id) { return static_cast<int>(id) - static_cast<int>(ScreenId::Form1); }
 
 std::string Shortest(double value) {
+#ifdef __cpp_lib_to_chars
   char digits[64];
   const auto r = std::to_chars(digits, digits + sizeof digits, value);
   return std::string(digits, r.ptr);
+#else
+  return ShortestRealText(value);  // a <charconv> without real numbers (the browser page's)
+#endif
 }
 
 // Every value of the game state as NAME=VALUE or NAME(i)=VALUE, the sound handles left out (the
@@ -51,8 +56,8 @@ class Values : public StateVisitor {
  private:
   void Add(const char* name, int i, const std::string& value) {
     std::string word = name;
-    if (i >= 0) word += "(" + std::to_string(i) + ")";
-    words.push_back(word + "=" + value);
+    if (i >= 0) word.append("(").append(std::to_string(i)).append(")");
+    words.push_back(word.append("=").append(value));
   }
 };
 
@@ -94,8 +99,7 @@ class Assign : public StateVisitor {
     found = true;
     T parsed{};
     const char* end = value_.data() + value_.size();
-    const auto r = std::from_chars(value_.data(), end, parsed);
-    if (value_.empty() || r.ec != std::errc() || r.ptr != end) {
+    if (!Read(end, parsed)) {
       bad = true;
       return;
     }
@@ -106,6 +110,19 @@ class Assign : public StateVisitor {
       }
     }
     target = parsed;
+  }
+  bool Read(const char* end, int& parsed) const {
+    const auto r = std::from_chars(value_.data(), end, parsed);
+    return !value_.empty() && r.ec == std::errc() && r.ptr == end;
+  }
+  bool Read(const char* end, double& parsed) const {
+#ifdef __cpp_lib_to_chars
+    const auto r = std::from_chars(value_.data(), end, parsed);
+    return !value_.empty() && r.ec == std::errc() && r.ptr == end;
+#else
+    (void)end;
+    return ReadRealText(value_, parsed);
+#endif
   }
   std::string name_;
   int index_;

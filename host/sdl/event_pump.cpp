@@ -136,6 +136,11 @@ void EventPump::Deliver(const SDL_Event& event, Form* form) {
         // The game's window, not a box of its own that came and went.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focusLost_ = true;
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusLost_ = false;
+#ifdef __EMSCRIPTEN__
+        // A page's tab put behind another, or its browser window minimised: the page keeps
+        // the focus, but the player has looked away all the same (and the browser slows it).
+        if (event.window.event == SDL_WINDOWEVENT_HIDDEN) focusLost_ = true;
+#endif
         // Closed by the desktop while a box of the game's own is kept: SDL then sends no
         // SDL_QUIT (another window of the program is left), but it is the same.
         if (event.window.event == SDL_WINDOWEVENT_CLOSE && form != nullptr && !quitAsked_) {

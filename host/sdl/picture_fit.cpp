@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define BELLFIRE_WIDE_SMOOTHING 1
+#endif
+
 namespace host::sdl {
 
 PictureFit FitPicture(int windowW, int windowH, int pictureW, int pictureH, Scale mode) {
@@ -35,6 +40,15 @@ PictureFit FitPicture(int windowW, int windowH, int pictureW, int pictureH, Scal
   fit.x = (windowW - fit.w) / 2;
   fit.y = (windowH - fit.h) / 2;
   return fit;
+}
+
+PictureFit FitPictureFullscreen(int screenW, int screenH, int pictureW, int pictureH,
+                                Scale mode) {
+  const PictureFit whole = FitPicture(screenW, screenH, pictureW, pictureH, mode);
+  if (mode == Scale::Integer && whole.Whole() && whole.scale < 2) {
+    return FitPicture(screenW, screenH, pictureW, pictureH, Scale::Fit);
+  }
+  return whole;
 }
 
 bool WindowToPicture(const PictureFit& fit, int x, int y, int& pictureX, int& pictureY) {
@@ -73,9 +87,42 @@ void AxisTaps::Build(int pictureSize, int deviceSize) {
     }
     most = std::max(most, tap.count);
   }
+  share.push_back(0);  // padding, no tap's
+  reachFrom.assign(static_cast<std::size_t>(pictureSize) + 1, deviceSize);
+  reachTo.assign(static_cast<std::size_t>(pictureSize) + 1, deviceSize);
+  // Taps start and end further on from one device pixel to the next.
+  int from = 0, to = 0;
+  for (int d = 0; d < deviceSize; ++d) {
+    const Tap& tap = taps[static_cast<std::size_t>(d)];
+    for (; from < tap.first + tap.count && from <= pictureSize; ++from) {
+      reachFrom[static_cast<std::size_t>(from)] = d;
+    }
+    for (; to <= tap.first && to <= pictureSize; ++to) reachTo[static_cast<std::size_t>(to)] = d;
+  }
+  firsts.clear();
+  lasts.clear();
+  firstShares.clear();
+  withinEight = false;
+  if (most > 2) return;
+  for (const Tap& tap : taps) {
+    firsts.push_back(tap.first);
+    lasts.push_back(tap.first + tap.count - 1);
+    firstShares.push_back(share[static_cast<std::size_t>(tap.weights)]);
+  }
+  withinEight = true;
+  for (std::size_t d = 0; d < taps.size(); ++d) {
+    const std::size_t end = std::min(d + 7, taps.size() - 1);
+    if (lasts[end] - firsts[d] >= 8) withinEight = false;
+  }
 }
 
 void AxisTaps::Reach(int first, int last, int& from, int& to) const {
+  const int size = static_cast<int>(reachFrom.size()) - 1;
+  if (first >= 0 && last >= 0 && first <= size && last <= size) {
+    from = reachFrom[static_cast<std::size_t>(first)];
+    to = std::max(from, reachTo[static_cast<std::size_t>(last)]);
+    return;
+  }
   const auto begin = taps.begin(), end = taps.end();
   from = static_cast<int>(
       std::partition_point(begin, end, [first](const Tap& t) { return t.first + t.count <= first; }) -
@@ -93,6 +140,90 @@ inline std::uint32_t Mix(std::uint32_t rb, std::uint32_t g) {
   return (((rb + 0x800080u) >> 8) & 0xFF00FFu) | (((g + 0x8000u) >> 8) & 0x00FF00u);
 }
 
+#ifdef BELLFIRE_WIDE_SMOOTHING
+// Eight pixels at a time where the processor has 32-byte integer arithmetic: the channels of two
+// pixels in 16-bit lanes, a × wa + b × wb + 128 shifted down by 8, exactly as Mix does it (the sum
+// is at most 255 × 256 + 128, which a lane holds).
+bool HasWideArithmetic() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+const bool g_wide = HasWideArithmetic();
+
+__attribute__((target("avx2"))) inline __m256i MixEight(__m256i a, __m256i b, __m256i wa,
+                                                         __m256i wb) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi16(128);
+  // wa and wb hold each pixel's share in all four of its 16-bit lanes, low and high halves apart.
+  const __m256i low = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero),
+                                                           _mm256_unpacklo_epi16(wa, wa)),
+                                        _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero),
+                                                           _mm256_unpacklo_epi16(wb, wb))),
+                       half),
+      8);
+  const __m256i high = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero),
+                                                           _mm256_unpackhi_epi16(wa, wa)),
+                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero),
+                                                           _mm256_unpackhi_epi16(wb, wb))),
+                       half),
+      8);
+  // The fourth byte of each pixel (unused) comes out as a share of the inputs' own; clear it.
+  return _mm256_and_si256(_mm256_packus_epi16(low, high), _mm256_set1_epi32(0x00FFFFFF));
+}
+
+// The shares of eight pixels (32-bit lanes, each 0..256) spread so that MixEight finds each
+// pixel's share in its lanes: share s in both 16-bit halves of its 32-bit lane.
+__attribute__((target("avx2"))) inline __m256i Spread(__m256i shares) {
+  return _mm256_or_si256(shares, _mm256_slli_epi32(shares, 16));
+}
+
+// Two game pixels a device pixel at most, and every eight device pixels within eight game pixels
+// (see SmoothRow): the eight game pixels from the first one's loaded once, each device pixel's
+// two picked out of them. Stops where eight game pixels would reach past the row's end.
+__attribute__((target("avx2"))) int SmoothRowWide(const std::uint32_t* source,
+                                                  const AxisTaps& across, int from, int to,
+                                                  std::uint32_t* out) {
+  const int size = static_cast<int>(across.lasts.back()) + 1;  // the row's game pixels
+  const std::int32_t* firsts = across.firsts.data();
+  const std::int32_t* lasts = across.lasts.data();
+  const std::int32_t* shares = across.firstShares.data();
+  const __m256i all = _mm256_set1_epi32(256);
+  int d = from;
+  for (; d + 8 <= to && firsts[d] + 8 <= size; d += 8) {
+    const __m256i base = _mm256_set1_epi32(firsts[d]);
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + firsts[d]));
+    const __m256i a = _mm256_permutevar8x32_epi32(
+        pixels,
+        _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(firsts + d)), base));
+    const __m256i b = _mm256_permutevar8x32_epi32(
+        pixels,
+        _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lasts + d)), base));
+    const __m256i wa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shares + d));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (d - from)),
+                        MixEight(a, b, Spread(wa), Spread(_mm256_sub_epi32(all, wa))));
+  }
+  return d;
+}
+
+// Two rows blended by their shares, eight pixels a step; returns where it stopped.
+__attribute__((target("avx2"))) int BlendTwoRowsWide(const std::uint32_t* a,
+                                                     const std::uint32_t* b, std::uint32_t wa,
+                                                     std::uint32_t wb, int count,
+                                                     std::uint32_t* out) {
+  const __m256i sa = Spread(_mm256_set1_epi32(static_cast<int>(wa)));
+  const __m256i sb = Spread(_mm256_set1_epi32(static_cast<int>(wb)));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), MixEight(pa, pb, sa, sb));
+  }
+  return i;
+}
+#endif
+
 }  // namespace
 
 void SmoothRow(const std::uint32_t* source, const AxisTaps& across, int from, int to,
@@ -102,7 +233,14 @@ void SmoothRow(const std::uint32_t* source, const AxisTaps& across, int from, in
   if (across.most <= 2) {
     // Enlarged, or shrunk by less than half: at most two game pixels a device pixel, taken
     // without a branch (a lone one twice, its second share 0).
-    for (int d = from; d < to; ++d) {
+    int d = from;
+#ifdef BELLFIRE_WIDE_SMOOTHING
+    if (g_wide && across.withinEight) {
+      d = SmoothRowWide(source, across, from, to, out);
+      out += d - from;
+    }
+#endif
+    for (; d < to; ++d) {
       const AxisTaps::Tap& tap = taps[d];
       const std::uint32_t a = source[tap.first], b = source[tap.first + tap.count - 1];
       const std::uint32_t wa = share[tap.weights], wb = 256 - wa;
@@ -134,7 +272,11 @@ void BlendRows(const std::uint32_t* const* rows, const std::uint16_t* shares, in
     const std::uint32_t* a = rows[0];
     const std::uint32_t* b = rows[1];
     const std::uint32_t wa = shares[0], wb = shares[1];
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+#ifdef BELLFIRE_WIDE_SMOOTHING
+    if (g_wide) i = BlendTwoRowsWide(a, b, wa, wb, count, out);
+#endif
+    for (; i < count; ++i) {
       out[i] = Mix((a[i] & 0xFF00FFu) * wa + (b[i] & 0xFF00FFu) * wb,
                    (a[i] & 0x00FF00u) * wa + (b[i] & 0x00FF00u) * wb);
     }

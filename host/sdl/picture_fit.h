@@ -33,6 +33,10 @@ struct PictureFit {
 
 PictureFit FitPicture(int windowW, int windowH, int pictureW, int pictureH,
                       Scale mode = Scale::Integer);
+// The same for a window that covers the screen: whole factors when at least 2 fits, else fitted
+// (a screen lower than twice the picture would show it at 1x in a sea of black).
+PictureFit FitPictureFullscreen(int screenW, int screenH, int pictureW, int pictureH,
+                                Scale mode = Scale::Integer);
 
 // The picture pixel under a window point; false for a point beside the picture.
 bool WindowToPicture(const PictureFit& fit, int x, int y, int& pictureX, int& pictureY);
@@ -46,8 +50,16 @@ struct AxisTaps {
     int weights = 0;  // where their shares begin in `share`
   };
   std::vector<Tap> taps;  // one per device pixel
-  std::vector<std::uint16_t> share;
+  std::vector<std::uint16_t> share;  // (and one more at the end, 0, no tap's)
   int most = 0;  // the most game pixels any device pixel takes
+  // Where no device pixel takes more than two: each one's first and last game pixel and the
+  // first's share, side by side for eight at a time; and whether every eight device pixels in a
+  // row take game pixels within eight of the first one's (the picture is enlarged enough).
+  std::vector<std::int32_t> firsts, lasts, firstShares;
+  bool withinEight = false;
+  // Reach's answers for every game pixel from 0 to the picture's size: the first device pixel that
+  // uses game pixel g or one after it, and the first that uses only game pixels from g on.
+  std::vector<std::int32_t> reachFrom, reachTo;
 
   void Build(int pictureSize, int deviceSize);
   // The device pixels [from, to) that use any of the game pixels [first, last).

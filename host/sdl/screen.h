@@ -84,6 +84,14 @@ class Screen {
   // The language the captions are shown in (the game gives them in Japanese).
   void SetLanguage(Language language) { language_ = language; }
 
+  // Device pixels: a window surface, or a compositor's buffer (the window's own pixel format).
+  struct DevicePixels {
+    Uint8* pixels = nullptr;
+    int pitch = 0;
+    Uint32 format = SDL_PIXELFORMAT_RGB888;
+    int bytesPerPixel = 4;
+  };
+
   SDL_Window* Window() const { return window_; }
   // The window picture as last shown (game pixels).
   const Picture& Shown() const { return shown_; }
@@ -119,17 +127,28 @@ class Screen {
   void Blend(const SDL_Surface* text, int x, int y, const SDL_Rect& clip);
 
   // Composes `area` band by band, takes each row that differs from the shown one into `shown_`
-  // (every row when `showAll_`) and, at a whole scale, straight into `surface`; records the runs
-  // of changed rows in `changed_` and returns how many.
-  int ComposeChanges(const Form* form, const SDL_Rect& area, SDL_Surface* surface);
+  // (every row when `showAll_`) and, at a whole scale, straight into `device` (when not null);
+  // records the changed spans of each row in `rowChanges_` and the runs of changed rows in
+  // `changed_`, and returns how many runs.
+  int ComposeChanges(const Form* form, const SDL_Rect& area, const DevicePixels* device);
 
   // Output (screen_output.cpp).
-  // Game row y, pixels [x, x + w), at the whole scale of the fit into the surface.
-  void OutputWholeRow(SDL_Surface* surface, int y, int x, int w);
-  // The device pixels of the smoothed picture that the game rectangle r touches, into the surface.
-  void OutputSmoothed(SDL_Surface* surface, const SDL_Rect& r);
-  // Row y of the smoothed picture across device pixels [from, to), smoothed across only.
-  const Colour* SmoothedAcross(int y, int from, int to);
+  static DevicePixels PixelsOf(SDL_Surface* surface);
+  // Game row y, pixels [x, x + w), at the whole scale of the fit into the device pixels.
+  void OutputWholeRow(const DevicePixels& device, int y, int x, int w);
+  // The device pixels of the smoothed picture that the game rectangle r touches: of each device
+  // row only those that the rows changed in this present reach, or with `all` every one.
+  void OutputSmoothed(const DevicePixels& device, const SDL_Rect& r, bool all = false);
+  // The game rectangle r at the fit's scale (whole or smoothed), all of it.
+  void OutputArea(const DevicePixels& device, const SDL_Rect& r);
+  // The device pixels (of the window) that the game rectangle r touches at the fit.
+  SDL_Rect DeviceArea(const SDL_Rect& r) const;
+  // The rows of the shown picture smoothed across again where they changed in this present.
+  void SmoothChangedRows();
+  // Row y of the picture smoothed across (device pixels from the picture's left edge).
+  const Colour* SmoothedAcross(int y) const {
+    return smoothedAcross_.data() + static_cast<std::ptrdiff_t>(y) * fit_.w;
+  }
   // The window picture's place in a window (or renderer output) of this size; true when it moved.
   bool Refit(int windowW, int windowH);
   // Shows the changed rectangles `changed_[0..count)` (game pixels) on the display.
@@ -188,14 +207,21 @@ class Screen {
   const char* seenNotice_ = nullptr;
   int seenCount_ = -1;
   std::vector<Colour> scaledRow_;  // one device row of the scaled-up window picture
-  // Smoothed scaling: the taps of both axes, and the last game rows smoothed across.
+  // Smoothed scaling: the taps of both axes, and the shown picture smoothed across only (its
+  // rows at the fit's width), kept up to date with the rows that change.
   AxisTaps across_, down_;
-  struct SmoothedRow {
-    int row = -1, from = 0, to = 0;
-    std::vector<Colour> pixels;
+  std::vector<Colour> smoothedAcross_;
+  bool acrossStale_ = true;  // all of it to be smoothed again (the fit changed)
+  // The spans [from, to) of a game row that changed in a present (in order, apart from each
+  // other), and the present that changed it.
+  struct RowChange {
+    static constexpr int kMaxSpans = 4;
+    unsigned present = 0;
+    int count = 0;
+    std::array<std::pair<int, int>, kMaxSpans> spans{};
   };
-  std::vector<SmoothedRow> smoothed_;
-  std::size_t nextSmoothed_ = 0;
+  std::vector<RowChange> rowChanges_;
+  unsigned present_ = 0;
   std::vector<const Colour*> tapRows_;
   static constexpr int kMaxChanges = 16;
   std::array<SDL_Rect, kMaxChanges> changed_{};

@@ -36,22 +36,32 @@ int CharacterCount(const std::string& text) {
   return count;
 }
 
-// Where rows a and b of n pixels differ: false when they are the same (one comparison, the usual
-// case), else the span [from, to) that holds every difference, found in steps of some dozens of
-// pixels from either end (a sprite that moved changes only a part of the row).
-bool ChangedSpan(const Colour* a, const Colour* b, int n, int& from, int& to) {
+constexpr int kStep = 32;  // pixels compared at a time
+
+// Where rows a and b of n pixels differ, as spans [from, to) in order, apart from each other (a
+// sprite that moved changes only parts of the row), each from its first differing pixel to just
+// after its last: false when the rows are the same (one comparison, the usual case). The spans
+// are found in steps of 32 pixels; more than there is room for join the last one.
+template <std::size_t kMax>
+bool ChangedSpans(const Colour* a, const Colour* b, int n,
+                  std::array<std::pair<int, int>, kMax>& spans, int& count) {
+  count = 0;
   if (std::memcmp(a, b, static_cast<std::size_t>(n) * sizeof(Colour)) == 0) return false;
-  static constexpr int kStep = 64;
-  const auto same = [a, b, n](int at) {
-    return std::memcmp(a + at, b + at, static_cast<std::size_t>(std::min(kStep, n - at)) *
-                                           sizeof(Colour)) == 0;
-  };
-  int first = 0;
-  while (first + kStep < n && same(first)) first += kStep;
-  int last = (n - 1) / kStep * kStep;
-  while (last > first && same(last)) last -= kStep;
-  from = first;
-  to = std::min(n, last + kStep);
+  for (int at = 0; at < n; at += kStep) {
+    const int end = std::min(n, at + kStep);
+    if (std::memcmp(a + at, b + at, static_cast<std::size_t>(end - at) * sizeof(Colour)) == 0) {
+      continue;
+    }
+    int first = at;
+    while (a[first] == b[first]) ++first;
+    int last = end;
+    while (a[last - 1] == b[last - 1]) --last;
+    if (count > 0 && (spans[count - 1].second == at || count == static_cast<int>(kMax))) {
+      spans[count - 1].second = last;
+    } else {
+      spans[count++] = {first, last};
+    }
+  }
   return true;
 }
 
@@ -101,8 +111,16 @@ const PictureBox* Screen::Backdrop(const Form* form) {
   return &box;
 }
 
-int Screen::ComposeChanges(const Form* form, const SDL_Rect& area, SDL_Surface* surface) {
-  const bool direct = surface != nullptr && fit_.Whole();
+int Screen::ComposeChanges(const Form* form, const SDL_Rect& area, const DevicePixels* device) {
+  const bool direct = device != nullptr && fit_.Whole();
+  if (rowChanges_.size() != static_cast<std::size_t>(shown_.Height())) {
+    rowChanges_.assign(static_cast<std::size_t>(shown_.Height()), RowChange{});
+  }
+  if (++present_ == 0) {
+    // Numbers wrap after some years of play: forget the old marks rather than mistake them.
+    for (RowChange& change : rowChanges_) change.present = 0;
+    present_ = 1;
+  }
   // Rows where the backdrop reaches across the whole area and no other control lies on it are the
   // backdrop's own rows: they are compared and sent straight from its picture, composed nowhere.
   const PictureBox* backdrop = Backdrop(form);
@@ -146,14 +164,26 @@ int Screen::ComposeChanges(const Form* form, const SDL_Rect& area, SDL_Surface* 
           straight ? backdrop->Image.Row(y - backdrop->Top) + (area.x - backdrop->Left)
                    : Target(y) + area.x;
       Colour* shown = shown_.Row(y) + area.x;
-      int from = 0, to = area.w;
-      if (!showAll_ && !ChangedSpan(composed, shown, area.w, from, to)) {
+      RowChange& change = rowChanges_[static_cast<std::size_t>(y)];
+      if (showAll_) {
+        change.count = 1;
+        change.spans[0] = {0, area.w};
+      } else if (!ChangedSpans(composed, shown, area.w, change.spans, change.count)) {
         open = false;
         continue;
       }
-      std::memcpy(shown + from, composed + from, static_cast<std::size_t>(to - from) * sizeof(Colour));
-      if (direct) OutputWholeRow(surface, y, area.x + from, to - from);
-      const SDL_Rect row{area.x + from, y, to - from, 1};
+      change.present = present_;
+      for (int k = 0; k < change.count; ++k) {
+        auto& [from, to] = change.spans[static_cast<std::size_t>(k)];
+        std::memcpy(shown + from, composed + from,
+                    static_cast<std::size_t>(to - from) * sizeof(Colour));
+        if (direct) OutputWholeRow(*device, y, area.x + from, to - from);
+        from += area.x;  // in the picture's columns from here on
+        to += area.x;
+      }
+      const int from = change.spans[0].first;
+      const int to = change.spans[static_cast<std::size_t>(change.count - 1)].second;
+      const SDL_Rect row{from, y, to - from, 1};
       if (!open && count < kMaxChanges) {
         changed_[count++] = row;
       } else {

@@ -4,13 +4,22 @@
 #include "host/sdl/screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
 namespace host::sdl {
 
 bool Screen::Refit(int windowW, int windowH) {
-  const PictureFit fit = FitPicture(windowW, windowH, shown_.Width(), shown_.Height(), scaling_);
+  // Fullscreen, or covering the screen as fullscreen does where no window manager grants it.
+  int pointsW = 0, pointsH = 0;
+  SDL_GetWindowSize(window_, &pointsW, &pointsH);
+  const bool coversScreen =
+      Fullscreen() || (pointsW >= displayBounds_.w && pointsH >= displayBounds_.h);
+  const PictureFit fit =
+      coversScreen
+          ? FitPictureFullscreen(windowW, windowH, shown_.Width(), shown_.Height(), scaling_)
+          : FitPicture(windowW, windowH, shown_.Width(), shown_.Height(), scaling_);
   if (fit == fit_) return false;
   fit_ = fit;
   scaledRow_.assign(static_cast<std::size_t>(shown_.Width()) * fit_.scale, 0);
@@ -19,12 +28,8 @@ bool Screen::Refit(int windowW, int windowH) {
     down_.Build(fit_.pictureH, fit_.h);
     int most = 1;
     for (const AxisTaps::Tap& tap : down_.taps) most = std::max(most, tap.count);
-    // One more than a device row takes: the next row's new game row never pushes out a needed one.
-    smoothed_.resize(static_cast<std::size_t>(most) + 1);
-    for (SmoothedRow& row : smoothed_) {
-      row.row = -1;
-      row.pixels.assign(static_cast<std::size_t>(fit_.w), 0);
-    }
+    smoothedAcross_.assign(static_cast<std::size_t>(fit_.w) * shown_.Height(), 0);
+    acrossStale_ = true;
     tapRows_.assign(static_cast<std::size_t>(most), nullptr);
   }
   if (renderer_ != nullptr) {
@@ -54,8 +59,16 @@ bool Screen::Present(const Form* form) {
   if (!windowShown_) {
     // The window appears with its first finished picture.
     if (startFullscreen_) SetFullscreen(true);
+    int minimumW = 0, minimumH = 0;
+    SDL_GetWindowMinimumSize(window_, &minimumW, &minimumH);
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
+    // Set again now that the window is shown: SDL leaves a Wayland window's minimum size, set
+    // while it was hidden, unsaid to the compositor.
+    if (minimumW > 0 && minimumH > 0) {
+      SDL_SetWindowMinimumSize(window_, minimumW - 1, minimumH - 1);
+      SDL_SetWindowMinimumSize(window_, minimumW, minimumH);
+    }
     windowShown_ = true;
   }
   SDL_Surface* surface = nullptr;
@@ -74,7 +87,8 @@ bool Screen::Present(const Form* form) {
   if (surface != nullptr && showAll_) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   }
-  const int count = ComposeChanges(form, area, surface);
+  const DevicePixels device = surface != nullptr ? PixelsOf(surface) : DevicePixels{};
+  const int count = ComposeChanges(form, area, surface != nullptr ? &device : nullptr);
   if (count == 0) return false;
   const bool shown = surface != nullptr    ? OutputToSurface(surface, count)
                      : wayland_ != nullptr ? OutputToWayland(count)
@@ -83,25 +97,29 @@ bool Screen::Present(const Form* form) {
   return shown;
 }
 
+Screen::DevicePixels Screen::PixelsOf(SDL_Surface* surface) {
+  return DevicePixels{static_cast<Uint8*>(surface->pixels), surface->pitch,
+                      surface->format->format, surface->format->BytesPerPixel};
+}
+
 namespace {
 
-// Pixels of the window picture into a row of the surface.
-void WriteRow(SDL_Surface* surface, int x, int y, const Colour* pixels, int count) {
-  auto* target = static_cast<Uint8*>(surface->pixels) +
-                 static_cast<std::ptrdiff_t>(y) * surface->pitch +
-                 x * surface->format->BytesPerPixel;
-  if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
+// Pixels of the window picture into a row of the device pixels.
+void WriteRow(const Screen::DevicePixels& device, int x, int y, const Colour* pixels, int count) {
+  Uint8* target = device.pixels + static_cast<std::ptrdiff_t>(y) * device.pitch +
+                  static_cast<std::ptrdiff_t>(x) * device.bytesPerPixel;
+  if (device.format == SDL_PIXELFORMAT_RGB888) {
     std::memcpy(target, pixels, static_cast<std::size_t>(count) * sizeof(Colour));
   } else {
     SDL_ConvertPixels(count, 1, SDL_PIXELFORMAT_RGB888, pixels,
-                      count * static_cast<int>(sizeof(Colour)), surface->format->format, target,
-                      surface->pitch);
+                      count * static_cast<int>(sizeof(Colour)), device.format, target,
+                      device.pitch);
   }
 }
 
 }  // namespace
 
-void Screen::OutputWholeRow(SDL_Surface* surface, int y, int x, int w) {
+void Screen::OutputWholeRow(const DevicePixels& device, int y, int x, int w) {
   const int scale = fit_.scale;
   const Colour* source = std::as_const(shown_).Row(y) + x;
   if (scale > 1) {
@@ -110,40 +128,91 @@ void Screen::OutputWholeRow(SDL_Surface* surface, int y, int x, int w) {
     source = wide;
   }
   for (int k = 0; k < scale; ++k) {
-    WriteRow(surface, fit_.x + x * scale, fit_.y + y * scale + k, source, w * scale);
+    WriteRow(device, fit_.x + x * scale, fit_.y + y * scale + k, source, w * scale);
   }
 }
 
-const Colour* Screen::SmoothedAcross(int y, int from, int to) {
-  for (const SmoothedRow& row : smoothed_) {
-    if (row.row == y && row.from == from && row.to == to) return row.pixels.data();
+void Screen::SmoothChangedRows() {
+  for (int y = 0; y < shown_.Height(); ++y) {
+    Colour* row = smoothedAcross_.data() + static_cast<std::ptrdiff_t>(y) * fit_.w;
+    const Colour* source = std::as_const(shown_).Row(y);
+    if (acrossStale_) {
+      SmoothRow(source, across_, 0, fit_.w, row);
+      continue;
+    }
+    const RowChange& change = rowChanges_[static_cast<std::size_t>(y)];
+    if (change.present != present_) continue;
+    for (int k = 0; k < change.count; ++k) {
+      int left = 0, right = 0;
+      across_.Reach(change.spans[static_cast<std::size_t>(k)].first,
+                    change.spans[static_cast<std::size_t>(k)].second, left, right);
+      SmoothRow(source, across_, left, right, row + left);
+    }
   }
-  SmoothedRow& row = smoothed_[nextSmoothed_];
-  nextSmoothed_ = (nextSmoothed_ + 1) % smoothed_.size();
-  row.row = y;
-  row.from = from;
-  row.to = to;
-  SmoothRow(std::as_const(shown_).Row(y), across_, from, to, row.pixels.data());
-  return row.pixels.data();
+  acrossStale_ = false;
 }
 
-void Screen::OutputSmoothed(SDL_Surface* surface, const SDL_Rect& r) {
-  int left = 0, right = 0, top = 0, bottom = 0;
-  across_.Reach(r.x, r.x + r.w, left, right);
+void Screen::OutputSmoothed(const DevicePixels& device, const SDL_Rect& r, bool all) {
+  int top = 0, bottom = 0;
   down_.Reach(r.y, r.y + r.h, top, bottom);
   Colour* out = scaledRow_.data();
-  if (scaledRow_.size() < static_cast<std::size_t>(right - left)) return;
+  constexpr int kMost = 2 * RowChange::kMaxSpans;
   for (int d = top; d < bottom; ++d) {
     const AxisTaps::Tap& tap = down_.taps[static_cast<std::size_t>(d)];
-    for (int k = 0; k < tap.count; ++k) tapRows_[k] = SmoothedAcross(tap.first + k, left, right);
-    BlendRows(tapRows_.data(), down_.share.data() + tap.weights, tap.count, right - left, out);
-    WriteRow(surface, fit_.x + left, fit_.y + d, out, right - left);
+    // The device pixels that the game columns changed in this present reach, in any of the rows
+    // this device row takes (those beside the rectangle included: the device row is then done
+    // whole at once), in order and joined where they meet.
+    std::array<std::pair<int, int>, kMost> reach{};
+    int spans = 0;
+    const auto add = [&](int first, int last) {
+      int left = 0, right = 0;
+      across_.Reach(first, last, left, right);
+      if (right <= left) return;
+      if (spans == kMost) {
+        // Out of room (a picture shrunk, several game rows a device row): one span over all.
+        reach[0] = {std::min(reach[0].first, left),
+                    std::max(reach[static_cast<std::size_t>(spans - 1)].second, right)};
+        for (int i = 1; i < spans; ++i) {
+          reach[0].second = std::max(reach[0].second, reach[static_cast<std::size_t>(i)].second);
+        }
+        spans = 1;
+        return;
+      }
+      int at = spans++;
+      for (; at > 0 && reach[static_cast<std::size_t>(at - 1)].first > left; --at) {
+        reach[static_cast<std::size_t>(at)] = reach[static_cast<std::size_t>(at - 1)];
+      }
+      reach[static_cast<std::size_t>(at)] = {left, right};
+    };
+    if (all) {
+      add(r.x, r.x + r.w);
+    } else {
+      for (int k = 0; k < tap.count; ++k) {
+        const RowChange& change = rowChanges_[static_cast<std::size_t>(tap.first + k)];
+        if (change.present != present_) continue;
+        for (int i = 0; i < change.count; ++i) {
+          add(change.spans[static_cast<std::size_t>(i)].first,
+              change.spans[static_cast<std::size_t>(i)].second);
+        }
+      }
+    }
+    for (int i = 0; i < spans;) {
+      const int left = reach[static_cast<std::size_t>(i)].first;
+      int right = reach[static_cast<std::size_t>(i)].second;
+      for (++i; i < spans && reach[static_cast<std::size_t>(i)].first <= right; ++i) {
+        right = std::max(right, reach[static_cast<std::size_t>(i)].second);
+      }
+      for (int k = 0; k < tap.count; ++k) tapRows_[k] = SmoothedAcross(tap.first + k) + left;
+      BlendRows(tapRows_.data(), down_.share.data() + tap.weights, tap.count, right - left, out);
+      WriteRow(device, fit_.x + left, fit_.y + d, out, right - left);
+    }
   }
 }
 
 bool Screen::OutputToSurface(SDL_Surface* surface, int count) {
   const bool whole = showAll_;
-  for (SmoothedRow& row : smoothed_) row.row = -1;  // the shown picture has changed under them
+  if (!fit_.Whole()) SmoothChangedRows();
+  const DevicePixels device = PixelsOf(surface);
   for (int i = 0; i < count; ++i) {
     SDL_Rect& r = changed_[i];
     if (fit_.Whole()) {
@@ -152,66 +221,84 @@ bool Screen::OutputToSurface(SDL_Surface* surface, int count) {
                    r.h * fit_.scale};
       continue;
     }
-    OutputSmoothed(surface, r);
-    int left = 0, right = 0, top = 0, bottom = 0;
-    across_.Reach(r.x, r.x + r.w, left, right);
-    down_.Reach(r.y, r.y + r.h, top, bottom);
-    r = SDL_Rect{fit_.x + left, fit_.y + top, right - left, bottom - top};
+    OutputSmoothed(device, r);
+    r = DeviceArea(r);
   }
   if (whole) return SDL_UpdateWindowSurface(window_) == 0;
   return SDL_UpdateWindowSurfaceRects(window_, changed_.data(), count) == 0;
+}
+
+void Screen::OutputArea(const DevicePixels& device, const SDL_Rect& r) {
+  if (fit_.Whole()) {
+    for (int y = r.y; y < r.y + r.h; ++y) OutputWholeRow(device, y, r.x, r.w);
+  } else {
+    OutputSmoothed(device, r, true);
+  }
+}
+
+SDL_Rect Screen::DeviceArea(const SDL_Rect& r) const {
+  if (fit_.Whole()) {
+    return SDL_Rect{fit_.x + r.x * fit_.scale, fit_.y + r.y * fit_.scale, r.w * fit_.scale,
+                    r.h * fit_.scale};
+  }
+  int left = 0, right = 0, top = 0, bottom = 0;
+  across_.Reach(r.x, r.x + r.w, left, right);
+  down_.Reach(r.y, r.y + r.h, top, bottom);
+  return SDL_Rect{fit_.x + left, fit_.y + top, right - left, bottom - top};
 }
 
 bool Screen::OutputToWayland(int count) {
   int w = 0, h = 0;
   SDL_GetWindowSizeInPixels(window_, &w, &h);
   int pitch = 0;
-  std::uint32_t* pixels = wayland_->Begin(w, h, pitch);
+  bool stale = true;
+  const SDL_Rect* missed = nullptr;
+  int missedCount = 0;
+  std::uint32_t* pixels = wayland_->Begin(w, h, pitch, stale, missed, missedCount);
   if (pixels == nullptr) return false;  // the compositor holds every buffer: shown all next time
   const bool refitted = Refit(w, h);
-  // The buffer holds an older picture, or none: all of it is drawn (black around the picture),
-  // and the compositor is told only of what changed since the last one shown. Here the picture
-  // takes whole factors only: a fitted size, or a window smaller than the picture, shows it at 1x,
-  // centred (cut at the window's edges).
-  const int scale = fit_.Whole() ? fit_.scale : 1;
-  const int pictureX = (w - shown_.Width() * scale) / 2;
-  const int pictureY = (h - shown_.Height() * scale) / 2;
-  const int stride = pitch / static_cast<int>(sizeof(std::uint32_t));
-  const SDL_Rect picture =
-      Intersect(SDL_Rect{pictureX, pictureY, shown_.Width() * scale, shown_.Height() * scale},
-                SDL_Rect{0, 0, w, h});
-  for (int y = 0; y < h; ++y) {
-    std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-    if (y < picture.y || y >= picture.y + picture.h) {
-      std::fill_n(row, w, 0u);
-      continue;
+  const DevicePixels device{reinterpret_cast<Uint8*>(pixels), pitch, SDL_PIXELFORMAT_RGB888, 4};
+  if (!fit_.Whole()) SmoothChangedRows();
+  const SDL_Rect picture{0, 0, shown_.Width(), shown_.Height()};
+  // The picture as on the window's own surface: scaled whole or smoothed, never cut, black around.
+  const bool all = showAll_ || refitted || stale;
+  if (all) {
+    for (int y = 0; y < h; ++y) {
+      std::fill_n(pixels + static_cast<std::ptrdiff_t>(y) * (pitch / 4), w, 0u);
     }
-    std::fill_n(row, picture.x, 0u);
-    std::fill_n(row + picture.x + picture.w, w - picture.x - picture.w, 0u);
-    const Colour* source = std::as_const(shown_).Row((y - pictureY) / scale);
-    if (scale > 1) {
-      if ((y - pictureY) % scale == 0 || y == picture.y) {
-        for (int x = 0; x < shown_.Width(); ++x) {
-          std::fill_n(scaledRow_.data() + x * scale, scale, source[x]);
+    OutputArea(device, picture);
+  } else {
+    // What this buffer missed while others were shown, then what changed now, row by row.
+    for (int i = 0; i < missedCount; ++i) OutputArea(device, Intersect(missed[i], picture));
+    for (int i = 0; i < count; ++i) {
+      const SDL_Rect& r = changed_[i];
+      if (!fit_.Whole()) {
+        OutputSmoothed(device, r);
+        continue;
+      }
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        const RowChange& change = rowChanges_[static_cast<std::size_t>(y)];
+        if (change.present != present_) continue;
+        for (int k = 0; k < change.count; ++k) {
+          const auto& [from, to] = change.spans[static_cast<std::size_t>(k)];
+          OutputWholeRow(device, y, from, to - from);
         }
       }
-      source = scaledRow_.data();
     }
-    std::memcpy(row + picture.x, source + (picture.x - pictureX),
-                static_cast<std::size_t>(picture.w) * sizeof(Colour));
   }
-  if (showAll_ || refitted) {
+  // The compositor is told what differs from the buffer it shows now: this present's changes.
+  std::array<SDL_Rect, kMaxChanges> games{};
+  count = std::clamp(count, 0, kMaxChanges);
+  for (int i = 0; i < count; ++i) games[static_cast<std::size_t>(i)] = changed_[static_cast<std::size_t>(i)];
+  const int changedCount = count;
+  if (all) {
     count = 1;
     changed_[0] = SDL_Rect{0, 0, w, h};
   } else {
-    for (int i = 0; i < count; ++i) {
-      const SDL_Rect& r = changed_[i];
-      changed_[i] = Intersect(
-          SDL_Rect{pictureX + r.x * scale, pictureY + r.y * scale, r.w * scale, r.h * scale},
-          picture);
-    }
+    for (int i = 0; i < count; ++i) changed_[i] = DeviceArea(games[static_cast<std::size_t>(i)]);
   }
-  wayland_->Commit(changed_.data(), count);
+  // The other buffers miss this present's changes, or all of the picture when it moved.
+  wayland_->Commit(changed_.data(), count, games.data(), changedCount, showAll_ || refitted);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "host/sdl/video_driver.h"
 
 #include <SDL.h>
+#include <dirent.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -26,9 +27,49 @@ const char* Variable(const char* name) {
 
 }  // namespace
 
+namespace {
+
+// Whether the library that draws Wayland window frames has a plugin to draw them with (it says so
+// on standard error, twice, whenever it finds none). It looks in LIBDECOR_PLUGIN_DIR, or in the
+// folder it was built with: the system's library folder.
+bool FramePluginInstalled() {
+#if defined(__x86_64__)
+#define BELLFIRE_LIBRARY_FOLDER "/usr/lib/x86_64-linux-gnu"
+#elif defined(__aarch64__)
+#define BELLFIRE_LIBRARY_FOLDER "/usr/lib/aarch64-linux-gnu"
+#elif defined(__i386__)
+#define BELLFIRE_LIBRARY_FOLDER "/usr/lib/i386-linux-gnu"
+#else
+#define BELLFIRE_LIBRARY_FOLDER "/usr/lib"
+#endif
+  const char* chosen = Variable("LIBDECOR_PLUGIN_DIR");
+  for (const char* folder : {chosen, BELLFIRE_LIBRARY_FOLDER "/libdecor/plugins-1",
+                             "/usr/lib64/libdecor/plugins-1", "/usr/lib/libdecor/plugins-1"}) {
+    if (folder == nullptr) continue;
+    DIR* dir = opendir(folder);
+    if (dir == nullptr) {
+      if (chosen != nullptr) return false;  // the library looks only there
+      continue;
+    }
+    bool found = false;
+    while (const dirent* entry = readdir(dir)) {
+      const std::size_t n = std::strlen(entry->d_name);
+      if (n > 3 && std::strcmp(entry->d_name + n - 3, ".so") == 0) found = true;
+    }
+    closedir(dir);
+    if (found || chosen != nullptr) return found;
+  }
+  return false;
+#undef BELLFIRE_LIBRARY_FOLDER
+}
+
+}  // namespace
+
 void NameTheWindows() {
   setenv("SDL_VIDEO_X11_WMCLASS", BELLFIRE_APP_ID, 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", BELLFIRE_APP_ID, 0);
+  // Without a plugin the frame is the compositor's to draw, where it offers to.
+  if (!FramePluginInstalled()) SDL_SetHint("SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR", "0");
   SDL_SetHint(SDL_HINT_APP_NAME, "Bellfire");
 }
 

@@ -114,7 +114,8 @@ WaylandOutput::Slot* WaylandOutput::FreeSlot(int w, int h) {
   return nullptr;
 }
 
-std::uint32_t* WaylandOutput::Begin(int w, int h, int& pitch) {
+std::uint32_t* WaylandOutput::Begin(int w, int h, int& pitch, bool& whole,
+                                    const SDL_Rect*& missed, int& missedCount) {
   drawing_ = nullptr;
   if (w <= 0 || h <= 0) return nullptr;
   // Releases that SDL's event pump has read; when every buffer is still held (no pump for a
@@ -128,11 +129,34 @@ std::uint32_t* WaylandOutput::Begin(int w, int h, int& pitch) {
   if (slot == nullptr) return nullptr;
   drawing_ = slot;
   pitch = slot->pitch;
+  whole = slot->whole;
+  missed = slot->missed.data();
+  missedCount = slot->missedCount;
   return static_cast<std::uint32_t*>(slot->pixels);
 }
 
-void WaylandOutput::Commit(const SDL_Rect* damage, int count) {
+void WaylandOutput::Commit(const SDL_Rect* damage, int count, const SDL_Rect* changed,
+                           int changedCount, bool all) {
   if (drawing_ == nullptr) return;
+  // This buffer is up to date; the others miss what changed in it.
+  drawing_->whole = false;
+  drawing_->missedCount = 0;
+  for (Slot& slot : slots_) {
+    if (&slot == drawing_ || slot.whole) continue;
+    if (all) {
+      slot.whole = true;
+      continue;
+    }
+    for (int i = 0; i < changedCount; ++i) {
+      if (slot.missedCount < Slot::kMaxMissed) {
+        slot.missed[static_cast<std::size_t>(slot.missedCount++)] = changed[i];
+      } else {
+        // Out of room: the last area grows to hold this one too.
+        SDL_Rect& last = slot.missed[Slot::kMaxMissed - 1];
+        SDL_UnionRect(&last, &changed[i], &last);
+      }
+    }
+  }
   wl_surface_attach(surface_, drawing_->buffer, 0, 0);
   if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 4) {
     for (int i = 0; i < count; ++i) {

@@ -31,11 +31,15 @@ class WaylandOutput {
 
   // The pixels (0x00RRGGBB, `pitch` bytes a row) of a w × h buffer that the compositor does not
   // hold, or null when it holds every one (or none can be made). The buffer holds an older
-  // picture, or none: it is to be drawn whole.
-  std::uint32_t* Begin(int w, int h, int& pitch);
+  // picture: `whole` when it holds nothing of use (new, or told so), else `missed[0..missedCount)`
+  // are the areas (in the caller's units, as given to Commit) that changed since it was drawn.
+  std::uint32_t* Begin(int w, int h, int& pitch, bool& whole, const SDL_Rect*& missed,
+                       int& missedCount);
   // Shows the buffer of the last Begin(); `damage` names the rectangles (buffer pixels) that differ
-  // from what was shown before.
-  void Commit(const SDL_Rect* damage, int count);
+  // from what was shown before, `changed` the same areas in the caller's units for the other
+  // buffers to catch up on (or, with `all`, all of them is new).
+  void Commit(const SDL_Rect* damage, int count, const SDL_Rect* changed, int changedCount,
+              bool all);
 
   // For the listeners.
   void Bind(wl_registry* registry, std::uint32_t name, const char* interface);
@@ -48,6 +52,11 @@ class WaylandOutput {
     std::size_t bytes = 0;
     int w = 0, h = 0, pitch = 0;
     bool held = false;  // attached and not released by the compositor yet
+    // What changed since the buffer was last drawn: everything, or these areas.
+    bool whole = true;
+    static constexpr int kMaxMissed = 32;
+    std::array<SDL_Rect, kMaxMissed> missed{};
+    int missedCount = 0;
   };
   void Free(Slot& slot);
   bool Make(Slot& slot, int w, int h);

@@ -60,6 +60,38 @@ TEST(PictureFit, EachModePlacesThePictureCentredAndNeverCropsIt) {
   }
 }
 
+// Fullscreen takes whole factors from 2 on; a screen lower than twice the picture shows it fitted
+// rather than at 1x, and a window (not fullscreen) there keeps its whole factor.
+TEST(PictureFit, FullscreenFitsWhereOnlyOneWholeFactorWould) {
+  struct Case {
+    const char* what;
+    Scale mode;
+    int screenW, screenH;
+    PictureFit expected;  // scale, x, y, w, h
+  };
+  const Case cases[] = {
+      {"1280 x 1024 fits", Scale::Integer, 1280, 1024, {2, 41, 0, 1198, 1024}},
+      {"1366 x 768 fits", Scale::Integer, 1366, 768, {2, 234, 0, 898, 768}},
+      {"1024 x 768 fits", Scale::Integer, 1024, 768, {2, 63, 0, 898, 768}},
+      {"full HD stays at 2", Scale::Integer, 1920, 1080, {2, 360, 27, 1200, 1026}},
+      {"2560 x 1440 stays at 2", Scale::Integer, 2560, 1440, {2, 680, 207, 1200, 1026}},
+      {"the picture's own size stays", Scale::Integer, 600, 513, {1, 0, 0, 600, 513}},
+      {"a screen smaller than the picture is scaled down", Scale::Integer, 500, 400,
+       {1, 16, 0, 468, 400}},
+      {"fitted stays fitted", Scale::Fit, 1920, 1080, {3, 328, 0, 1263, 1080}},
+  };
+  for (const Case& c : cases) {
+    const PictureFit fit = host::sdl::FitPictureFullscreen(c.screenW, c.screenH, 600, 513, c.mode);
+    EXPECT_EQ(fit.scale, c.expected.scale) << c.what;
+    EXPECT_EQ(fit.x, c.expected.x) << c.what;
+    EXPECT_EQ(fit.y, c.expected.y) << c.what;
+    EXPECT_EQ(fit.w, c.expected.w) << c.what;
+    EXPECT_EQ(fit.h, c.expected.h) << c.what;
+  }
+  EXPECT_EQ(FitPicture(1280, 1024, 600, 513).scale, 1) << "a window keeps its whole factor";
+  EXPECT_TRUE(FitPicture(1280, 1024, 600, 513).Whole());
+}
+
 TEST(PictureFit, WindowPointsMapOntoThePictureAndBesideItOntoNothing) {
   struct Case {
     const char* what;
@@ -143,7 +175,8 @@ TEST(AxisTaps, ExactSharesAndReach) {
   EXPECT_EQ(three.taps[2].first, 1);
   AxisTaps two;  // 3 game pixels over 2: two thirds and one third each
   two.Build(3, 2);
-  EXPECT_EQ(std::vector<std::uint16_t>(two.share.begin(), two.share.end()),
+  ASSERT_GE(two.share.size(), 4u);
+  EXPECT_EQ(std::vector<std::uint16_t>(two.share.begin(), two.share.begin() + 4),
             (std::vector<std::uint16_t>{171, 85, 85, 171}));
 
   struct Reach {
@@ -197,6 +230,67 @@ TEST(Smoothing, BlendsEachChannelByItsShare) {
   EXPECT_EQ(smooth({0x00FF00, 0x000000}, 2, 1, 4, 1),
             (std::vector<std::uint32_t>{0x00FF00, 0x00FF00, 0, 0}))
       << "a whole factor takes every game pixel whole";
+}
+
+// Every smoothed pixel, eight at a time where the processor allows it or one by one, is each
+// channel's sum of shares rounded: for sizes the desktop meets, stretches that start and end
+// anywhere (not at a multiple of eight), and pixels of every value.
+TEST(Smoothing, EveryPixelIsItsChannelsRoundedSumOfShares) {
+  auto expected = [](const std::uint32_t* const* pixels, const std::uint16_t* shares, int count) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      std::uint32_t sum = 128;
+      for (int k = 0; k < count; ++k) sum += ((*pixels[k] >> shift) & 0xFF) * shares[k];
+      out |= (sum >> 8) << shift;
+    }
+    return out;
+  };
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;  // 24 bits: a pixel
+  };
+  struct Case {
+    int picture, device, from, to;
+  };
+  const Case cases[] = {{600, 1684, 0, 1684}, {600, 1684, 5, 1000}, {513, 1440, 3, 11},
+                        {600, 1263, 17, 18},  {600, 1198, 0, 7},    {600, 468, 1, 467},
+                        {513, 400, 0, 400},   {600, 1800, 9, 1791}};
+  for (const Case& c : cases) {
+    AxisTaps axis;
+    axis.Build(c.picture, c.device);
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(c.picture));
+    for (std::uint32_t& pixel : row) pixel = next();
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(c.to - c.from));
+    host::sdl::SmoothRow(row.data(), axis, c.from, c.to, out.data());
+    for (int d = c.from; d < c.to; ++d) {
+      const AxisTaps::Tap& tap = axis.taps[static_cast<std::size_t>(d)];
+      std::vector<const std::uint32_t*> taps;
+      for (int k = 0; k < tap.count; ++k) taps.push_back(&row[static_cast<std::size_t>(tap.first + k)]);
+      ASSERT_EQ(out[static_cast<std::size_t>(d - c.from)],
+                expected(taps.data(), axis.share.data() + tap.weights, tap.count))
+          << c.picture << " to " << c.device << ", device pixel " << d;
+    }
+    // Rows blended down by the shares of each device row that takes two, three or more.
+    std::vector<std::vector<std::uint32_t>> rows(4, std::vector<std::uint32_t>(37));
+    for (auto& r : rows) {
+      for (std::uint32_t& pixel : r) pixel = next();
+    }
+    const std::uint32_t* tapRows[4] = {rows[0].data(), rows[1].data(), rows[2].data(),
+                                       rows[3].data()};
+    for (int d = 0; d < c.device; ++d) {
+      const AxisTaps::Tap& tap = axis.taps[static_cast<std::size_t>(d)];
+      if (tap.count > 4) continue;
+      const std::uint16_t* shares = axis.share.data() + tap.weights;
+      std::vector<std::uint32_t> blended(37);
+      host::sdl::BlendRows(tapRows, shares, tap.count, 37, blended.data());
+      for (int i = 0; i < 37; ++i) {
+        const std::uint32_t* column[4] = {&rows[0][i], &rows[1][i], &rows[2][i], &rows[3][i]};
+        ASSERT_EQ(blended[static_cast<std::size_t>(i)], expected(column, shares, tap.count))
+            << c.picture << " to " << c.device << ", device row " << d << ", pixel " << i;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/sdl/picture_fit.h"
 #include "host/sdl/sdl_backend.h"
 #include "tests/sdl/sdl_events.h"
 
@@ -169,6 +170,65 @@ TEST_F(WindowFit, FittedScalingFillsTheWindowAsFarAsTheShapeAllows) {
       << "the game pixel left of it";
 }
 
+// A fitted picture redraws only the device pixels that the changed game pixels reach: after
+// changes of every shape (two far apart in the same rows, one pixel, the first and last rows and
+// columns, rows that change back, more changes in a row than it keeps apart) the window shows
+// exactly what a window drawing all of the final picture at once shows.
+TEST_F(WindowFit, AFittedPictureChangedInPartsShowsWhatItShowsDrawnWhole) {
+  host::sdl::Settings fitted;
+  fitted.scale = host::sdl::Scale::Fit;
+  struct Change {
+    int x1, y1, x2, y2;
+    host::Colour colour;
+  };
+  const std::vector<std::vector<Change>> presents = {
+      {{10, 100, 40, 130, Rgb(255, 0, 0)}, {500, 110, 530, 140, Rgb(0, 255, 0)}},
+      {{300, 300, 300, 300, Rgb(255, 255, 255)}},
+      {{0, 0, 599, 0, Rgb(1, 2, 3)}, {599, 0, 599, 512, Rgb(200, 100, 50)}},
+      {{0, 512, 599, 512, Rgb(9, 9, 200)}, {0, 0, 0, 512, Rgb(90, 80, 70)}},
+      {{10, 100, 40, 130, Rgb(0, 0, 0)}, {250, 200, 420, 201, Rgb(0, 0, 255)}},
+      // More separate changes in a row than a row keeps apart.
+      {{5, 50, 5, 52, Rgb(255, 255, 0)}, {70, 51, 71, 51, Rgb(255, 0, 255)},
+       {150, 50, 152, 50, Rgb(0, 255, 255)}, {240, 52, 240, 52, Rgb(10, 20, 30)},
+       {330, 50, 333, 51, Rgb(40, 50, 60)}, {420, 51, 420, 51, Rgb(70, 80, 90)},
+       {599, 50, 599, 50, Rgb(100, 110, 120)}},
+  };
+  // Fitted doubled, fitted tripled, a whole factor, and shrunk (several game rows a device row).
+  for (const auto& [w, h] : {std::pair{1280, 1024}, std::pair{1920, 1080}, std::pair{1200, 1026},
+                             std::pair{500, 400}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    form_.playfield.Image.FillBox(0, 0, 599, 512, Rgb(0, 0, 0));
+    for (int y = 0; y < 513; y += 7) form_.playfield.Image.FillBox(0, y, 599, y, Pattern(y, y));
+    Start(fitted);
+    SDL_SetWindowSize(window_, w, h);
+    Pump({});
+    for (const std::vector<Change>& present : presents) {
+      for (const Change& c : present) {
+        form_.playfield.Image.FillBox(c.x1, c.y1, c.x2, c.y2, c.colour);
+      }
+      Pump({});
+    }
+    std::vector<host::Colour> inParts;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) inParts.push_back(At(x, y));
+    }
+    Start(fitted);
+    SDL_SetWindowSize(window_, w, h);
+    Pump({});
+    int differ = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (At(x, y) != inParts[static_cast<std::size_t>(y) * w + x] && differ++ < 5) {
+          ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << At(x, y)
+                        << " drawn whole, " << inParts[static_cast<std::size_t>(y) * w + x]
+                        << " changed in parts";
+        }
+      }
+    }
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 TEST_F(WindowFit, AResizedWindowShowsThePictureAtTheLargestWholeScaleAndClicksFollowIt) {
   SDL_SetWindowSize(window_, 1920, 1080);  // as a desktop would
   EXPECT_EQ(Pump({}), std::vector<std::string>{});
@@ -208,6 +268,30 @@ TEST_F(WindowFit, AResizedWindowShowsThePictureAtTheLargestWholeScaleAndClicksFo
   SDL_GetWindowSize(window_, &w, &h);
   EXPECT_EQ(w, 1920);
   EXPECT_EQ(h, 1080);
+}
+
+// The dummy display is 1024 x 768, lower than twice the picture: fullscreen shows the picture
+// fitted (898 x 768 at (63, 0)) rather than at 1x, clicks follow it, and the window it came from
+// goes back to 1x.
+TEST_F(WindowFit, FullscreenOnALowScreenFitsThePicture) {
+  SDL_DisplayMode mode;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
+  ASSERT_LT(mode.h, 2 * 513) << "the dummy display is expected lower than twice the picture";
+  EXPECT_EQ(Pump({Key(SDL_KEYDOWN, SDLK_F11), Key(SDL_KEYUP, SDLK_F11)}),
+            std::vector<std::string>{});
+  const host::sdl::PictureFit fit = host::sdl::FitPicture(mode.w, mode.h, 600, 513,
+                                                          host::sdl::Scale::Fit);
+  EXPECT_EQ(fit.h, mode.h);
+  EXPECT_EQ(At(fit.x - 1, mode.h / 2), 0u) << "black beside the picture";
+  EXPECT_TRUE(Near(fit.x, 0, Pattern(0, 0), 0)) << "the top-left corner at the screen's top";
+  EXPECT_EQ(At(fit.x + fit.w - 1, mode.h - 1) & 0xFF, 77u) << "the bottom-right corner shows";
+  // The quit button's middle, (582, 20), at its fitted place.
+  const int qx = fit.x + 582 * fit.w / 600, qy = 20 * fit.h / 513;
+  EXPECT_EQ(Pump({Mouse(SDL_MOUSEBUTTONDOWN, qx, qy), Mouse(SDL_MOUSEBUTTONUP, qx, qy)}),
+            std::vector<std::string>{"click"});
+  Pump({Key(SDL_KEYDOWN, SDLK_F11), Key(SDL_KEYUP, SDLK_F11)});
+  EXPECT_TRUE(Near(0, 0, Pattern(0, 0), 0)) << "the window at 1x again";
+  EXPECT_TRUE(Near(599, 512, Pattern(599, 512), 0));
 }
 
 TEST_F(WindowFit, F11AndAltEnterSwitchFullscreenAndNeverReachTheScreen) {

@@ -2,7 +2,8 @@
 # Scaling in the real window on a 1280 x 1024 virtual screen: a window made smaller than the
 # picture (500 x 400) shows all of it, scaled down to 468 x 400 between black bands, and the quit
 # button clicked at its scaled-down place ends the program; with `--fullscreen --scale fit` the
-# picture fills the screen's height, 1198 x 1024, and the quit button works at its place there.
+# picture fills the screen's height, 1198 x 1024, and the quit button works at its place there;
+# plain fullscreen does the same on this screen, lower than twice the picture.
 # Each screenshot is compared with the window's own 1x picture scaled by ImageMagick.
 #   scaling.sh BIN [DIR]   (the screenshots go to DIR)
 set -u
@@ -97,6 +98,13 @@ fit_shown() {
 wait_shown fit fit_shown
 # The quit button's middle, (582, 20) of the picture.
 quit_by_button $((41 + 1163)) 41 "--scale fit"
+
+# Fullscreen with the default whole factors: the screen is lower than twice the picture, so the
+# picture is fitted all the same rather than shown at 1x.
+start --fullscreen
+wait_size 1280 1024 "with --fullscreen"
+wait_shown fit fit_shown
+quit_by_button $((41 + 1163)) 41 "--fullscreen on a low screen"
 
 kill "$xvfb" 2>/dev/null
 [ -n "$own_out" ] && rm -rf "$out"

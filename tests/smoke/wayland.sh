@@ -4,8 +4,9 @@
 # with DISPLAY unset. First the failures it can meet there: one line that says why. Then it shows
 # the title, takes Space through the compositor (keys typed into weston's own X window reach the
 # focused Wayland window), warns in its own box that there is no sound device, takes Return there
-# and runs the first stage. Last, on an output of scale 2, the picture is drawn at twice the size
-# in crisp 2 × 2 blocks, Z shows the speed bar and Alt+F4 quits with exit status 0.
+# and runs the first stage. Then fullscreen on a low output shows all of the picture fitted. Last,
+# on an output of scale 2, the picture is drawn at twice the size in crisp 2 × 2 blocks, Z shows
+# the speed bar and Alt+F4 quits with exit status 0.
 #   wayland.sh PROGRAM_FOLDER
 set -u
 bin=$1
@@ -84,16 +85,20 @@ CASES
 wait_frame() {
   for _ in $(seq 300); do
     grep -q " $1 $2\$" "$work/frames" 2>/dev/null && return 0
-    kill -0 "$game" 2>/dev/null || fail "$3: the game ended ($(cat "$work/errors"))"
+    kill -0 "$game" 2>/dev/null || fail "$3: the game ended ($(grep -v '^\[' "$work/errors"))"
     sleep 0.1
   done
   fail "$3: no frame of $1 from $2 was shown"
 }
 
-run_game BELLFIRE_FRAME_LOG="$work/frames" setsid 2>"$work/errors" &
+run_game WAYLAND_DEBUG=client BELLFIRE_FRAME_LOG="$work/frames" setsid 2>"$work/errors" &
 game=$!
 # The title loop runs once the speed measurement is over.
 wait_frame Form1 pump "the title"
+# The window's minimum size reaches the compositor (set once the window shows: SDL does not pass
+# on one set while the window is hidden).
+grep -q 'set_min_size(300, 257)' "$work/errors" ||
+  fail "the window's minimum size never reached the compositor"
 # Keys go to weston's own X window, which hands them to the Wayland window that has the keyboard:
 # a new window has it a moment after it first shows, so each key is sent again until the game
 # shows that it took it. (No clicks: weston's pointer does not always follow the X pointer.)
@@ -108,7 +113,7 @@ for _ in $(seq 30); do
   xdotool keyup space
   for _ in $(seq 10); do
     grep -q -e " - show\$" -e " Form2 " "$work/frames" && { left=yes; break 2; }
-    kill -0 "$game" 2>/dev/null || fail "Space on the title: the game ended ($(cat "$work/errors"))"
+    kill -0 "$game" 2>/dev/null || fail "Space on the title: the game ended ($(grep -v '^\[' "$work/errors"))"
     sleep 0.1
   done
 done
@@ -122,13 +127,51 @@ for _ in $(seq 30); do
   xdotool key Return
   for _ in $(seq 10); do
     grep -q " Form2 pump\$" "$work/frames" && { stage=yes; break 2; }
-    kill -0 "$game" 2>/dev/null || fail "the sound warning: the game ended ($(cat "$work/errors"))"
+    kill -0 "$game" 2>/dev/null || fail "the sound warning: the game ended ($(grep -v '^\[' "$work/errors"))"
     sleep 0.1
   done
 done
 [ -n "$stage" ] || fail "Space on the title and Return on the sound warning: the first stage did not run"
 # Weston gives the keyboard to no window when the box goes (a player clicks the game): quitting
 # by a key is shown on the title below.
+kill -9 -- "-$game" 2>/dev/null
+wait "$game" 2>/dev/null
+game=""
+stop_weston
+
+# Fullscreen on an output lower than twice the picture: all of the picture fitted to the screen
+# (898 x 768, the status strip at its bottom, never cut), and nothing said about frame plugins
+# where none is installed.
+start_weston 1024 768 1
+config=$work/config
+mkdir -p "$config/bellfire"
+printf '[window]\nfullscreen = true\n' >"$config/bellfire/bellfire.conf"
+run_game XDG_CONFIG_HOME="$config" WAYLAND_DEBUG=client BELLFIRE_FRAME_LOG="$work/frames-fit" \
+  setsid 2>"$work/errors-fit" &
+game=$!
+for _ in $(seq 300); do
+  grep -q " Form1 pump\$" "$work/frames-fit" 2>/dev/null && break
+  kill -0 "$game" 2>/dev/null || fail "fullscreen: the game ended ($(grep -v '^\[' "$work/errors-fit"))"
+  sleep 0.1
+done
+grep -q " Form1 pump\$" "$work/frames-fit" || fail "fullscreen: the title was not shown"
+strip=""
+for _ in $(seq 50); do
+  import -window "$compositor_window" "$work/fit.png"
+  # The strip's window fill, smoothed only at its edges: the rows of full cyan.
+  strip=$(convert "$work/fit.png" -fill black +opaque "#00C0C0" -trim -format '%w %h %X %Y' info: 2>/dev/null)
+  read -r strip_w strip_h strip_x strip_y <<<"$strip"
+  [ "${strip_w:-0}" -ge 894 ] && [ "${strip_w:-0}" -le 898 ] && break
+  sleep 0.1
+done
+[ "${strip_w:-0}" -ge 894 ] && [ "${strip_w:-0}" -le 898 ] ||
+  fail "fullscreen: the status strip is ${strip_w:-?} wide, not the fitted 898 (in $work/fit.png)"
+bottom=$(( ${strip_y#+} + strip_h ))
+[ "$bottom" -ge 765 ] && [ "$bottom" -le 768 ] ||
+  fail "fullscreen: the status strip ends at row $bottom, not at the screen's bottom (in $work/fit.png)"
+ls /usr/lib/*/libdecor/plugins-1/*.so >/dev/null 2>&1 ||
+  ! grep -v '^\[' "$work/errors-fit" | grep -qi 'plugin' ||
+  fail "fullscreen: $(grep -v '^\[' "$work/errors-fit" | grep -i plugin | head -n 1)"
 kill -9 -- "-$game" 2>/dev/null
 wait "$game" 2>/dev/null
 game=""
