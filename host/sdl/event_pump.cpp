@@ -128,6 +128,10 @@ void EventPump::AskQuit(Form* form) {
 void EventPump::Deliver(const SDL_Event& event, Form* form) {
   switch (event.type) {
     case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_MOVED) {
+        if (event.window.windowID == SDL_GetWindowID(screen_.Window())) screen_.WindowPlaced();
+      }
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         screen_.Damaged();

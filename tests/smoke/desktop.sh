@@ -143,6 +143,49 @@ wait_for_frame "Form2 pump" 0
 ends_with 0 "closed after the game's own box"
 
 kill "$wm" 2>/dev/null
+wm=""
+
+# ---- maximised, F11 twice, and back to the normal size (under openbox: evilwm's maximise of
+# both sides is its fullscreen) ----
+if command -v openbox >/dev/null; then
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  start_game "$bin"
+  focus_game
+  # wait_for_state STATE...: the window manager reports exactly these states (in any order).
+  wait_for_state() {
+    local want="" now=""
+    [ $# -eq 0 ] || want=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
+    for _ in $(seq 100); do
+      now=$(xprop -id "$window" _NET_WM_STATE | sed 's/^[^=]*= *//; s/^_NET_WM_STATE.*not found.*//' |
+        tr -d ' ' | tr ',' '\n' | grep -v '^$' | grep -v FOCUSED | sort | tr '\n' ' ')
+      [ "$now" = "$want" ] && return 0
+      sleep 0.1
+    done
+    fail "the window's states are '$now', not '$want'"
+  }
+  size() { eval "$(xdotool getwindowgeometry --shell "$window")"; echo "${WIDTH}x$HEIGHT"; }
+  wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
+  wait_for_state _NET_WM_STATE_MAXIMIZED_VERT _NET_WM_STATE_MAXIMIZED_HORZ
+  maximised=$(size)
+  xdotool key F11
+  wait_for_state _NET_WM_STATE_FULLSCREEN
+  xdotool key F11
+  wait_for_state _NET_WM_STATE_MAXIMIZED_VERT _NET_WM_STATE_MAXIMIZED_HORZ
+  [ "$(size)" = "$maximised" ] || fail "maximised, F11 twice: $(size), not $maximised"
+  wmctrl -i -r "$window" -b remove,maximized_vert,maximized_horz
+  wait_for_state
+  for _ in $(seq 50); do [ "$(size)" = 600x513 ] && break; sleep 0.1; done
+  [ "$(size)" = 600x513 ] || fail "maximised, F11 twice, no longer maximised: $(size), not 600x513"
+  xdotool key alt+F4
+  ends_with 0 "the game after F11"
+  kill "$wm" 2>/dev/null
+fi
+
 stop_x_server
 rm -rf "$work"
 echo "desktop: ok"
