@@ -6,7 +6,9 @@
 #  - after the game's own no-sound box has been shown, closing the window still quits;
 #  - maximised, F11 twice gives the maximised window back, and its normal size is still the
 #    window's own;
-#  - the quit button's text is drawn in two colours at 1x: crisp, no smudge of greys.
+#  - the quit button's text is drawn in two colours at 1x: crisp, no smudge of greys;
+#  - a key bound on the options screen is saved, plays as the key it stands for, and the game's
+#    recording replays headless.
 #   desktop.sh PROGRAM_FOLDER CLOSE_WINDOW_PROGRAM
 set -u
 bin=$1
@@ -141,6 +143,33 @@ close_box
 wait_for_frame "Form2 pump" 0
 "$close_window" "$window"
 ends_with 0 "closed after the game's own box"
+
+# ---- a key bound on the options screen plays, and its recording replays headless ----
+config=$work/config
+mkdir -p "$config/bellfire"
+GAME_CONFIG_HOME=$config start_game "$bin" --record "$work/bound.txt"
+focus_game
+at=$(logged)
+# The pause menu: Options, its keys' page, Up (the third action), bound to W; then back to the
+# title. The events are taken in the order they came: Space, later, comes after the pause.
+xdotool key p Down Return Down Down Down Down Down Down Down Down Down Return Down Down Return w \
+  Escape Escape Escape
+for _ in $(seq 50); do grep -q '^Up = W$' "$config/bellfire/bellfire.conf" 2>/dev/null && break; sleep 0.1; done
+grep -q '^Up = W$' "$config/bellfire/bellfire.conf" ||
+  fail "the options screen did not save Up = W: $(cat "$config/bellfire/bellfire.conf" 2>&1)"
+xdotool key space
+close_box
+wait_for_frame "Form2 pump" "$at"
+xdotool keydown w
+sleep 0.5  # the ship climbs for a while
+xdotool keyup w
+xdotool key alt+F4
+ends_with 0 "the game with Up bound to W"
+stage=$(sed -n '/^screen Form2$/,$p' "$work/bound.txt")
+echo "$stage" | grep -Eq '^down [0-9]+ 38$' || fail "W, bound to Up on the options screen, did not play Up"
+echo "$stage" | grep -Eq '^(down|up) [0-9]+ 87$' && fail "W reached the game as itself"
+"$bin/bellfire-sim" --replay "$work/bound.txt" >/dev/null 2>"$work/replay.err" ||
+  fail "the headless replay of the game with W bound failed: $(cat "$work/replay.err")"
 
 kill "$wm" 2>/dev/null
 wm=""
