@@ -2,7 +2,9 @@
 # Sets up everything Bellfire needs on Debian 12, builds it, and then plays or tests it.
 #   ./setup.sh play   install what is missing, build, start the game
 #   ./setup.sh test   install what is missing, build with sanitizers, run every test; build with
-#                     clang and run the headless tests; build the optimised game
+#                     clang and run the headless tests; build the optimised game; build the
+#                     browser page and test it in a headless chromium
+#   ./setup.sh web    install what is missing, build the browser page, serve it on the loopback
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,6 +16,11 @@ packages=(
   libjpeg62-turbo-dev libcairo2-dev libgtest-dev
   fonts-ipafont-gothic timgm6mb-soundfont
 )
+if [ "$mode" = test ] || [ "$mode" = web ]; then
+  # The browser page: Emscripten, the tools that fetch and unpack Debian's library sources, the
+  # music's compression, the fonts' cutting down, and chromium for its tests.
+  packages+=(emscripten node-acorn dpkg-dev vorbis-tools python3-fonttools fluidsynth chromium)
+fi
 if [ "$mode" = test ]; then
   # The smoke test of the real window runs under a virtual X server; SDL's own message box
   # draws with the X core fonts.
@@ -72,9 +79,18 @@ case "$mode" in
     cmake --build build-release -j "$jobs"
     # Every fuzz target for 20 s: a new crash fails the run.
     tests/fuzz/run.sh 20
+    # The browser page, in a headless chromium (its wasm libraries are built once, in build-web/).
+    BELLFIRE_WEB_NATIVE=build-release host/web/build.sh build-web
+    /usr/bin/python3 tests/web/page_test.py build-web/page tests/replays/title-stage1.txt \
+      build-release/bin/bellfire-sim
+    ;;
+  web)
+    host/web/build.sh build-web
+    echo "Bellfire in a browser: http://127.0.0.1:8000/ (Ctrl+C stops the server)"
+    exec /usr/bin/python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/page
     ;;
   *)
-    echo "usage: $0 play|test" >&2
+    echo "usage: $0 play|test|web" >&2
     exit 2
     ;;
 esac

@@ -50,6 +50,8 @@ int RandomBelow(int n) {
 
 long RndDrawCount() { return TheGenerator().draws; }
 
+void SetDrawCount(long draws) { TheGenerator().draws = draws; }
+
 void SetScriptedDraws(const double* values, int count) {
   Generator& g = TheGenerator();
   g.scripted.assign(values, values + (count > 0 ? count : 0));

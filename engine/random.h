@@ -16,6 +16,8 @@ double Rnd();
 int RandomBelow(int n);
 // Draws made since the program started.
 long RndDrawCount();
+// A replay of a game kept from a later title starts with the count its recording had there.
+void SetDrawCount(long draws);
 // The next `count` draws return `values` in order (copied); then the seeded generator takes over.
 void SetScriptedDraws(const double* values, int count);
 

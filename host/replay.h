@@ -25,16 +25,43 @@ namespace host::replay {
 using StateSummary = std::function<void(std::string& out)>;
 
 // Where the recording starts, as the program started: the first screen's name and the values a
-// tool set by name before it ran (the simulator's --set; the game itself sets none).
+// tool set by name before it ran (the simulator's --set). A game kept from a later title starts
+// with the values the game state had then (`set`), and with the count of random draws made
+// before it (`draws`). A practice game (`practice N`) starts at stage N from the title.
 struct Start {
   std::string screen = "Form1";
   std::vector<std::string> sets;
+  long draws = 0;
+  int practice = 0;
 };
 
 // ---- recording ----
-// Opens `path` for writing and starts recording. False with a message when it cannot be created.
+// Starts recording the run for `path`. The recording is kept in memory and written to `path`
+// (through a temporary file beside it, renamed over it) when it ends, so that a second game
+// recording to the same name never damages the first. False with one line naming the file and the
+// reason when `path` cannot be written at all (its folder is missing or read-only, or it is not
+// a regular file). `lost` is told, once, when the recording is given up while the game goes on (it
+// grew past kLargestRecording).
 bool StartRecording(const std::string& path, const std::string& version, const Start& start,
-                    StateSummary summary, std::string& error);
+                    StateSummary summary, std::string& error,
+                    std::function<void(const std::string& message)> lost = {});
+// The file of the recording is written over one that stood there: Finish's message says so.
+
+// ---- every game in memory ----
+// Keeps each game in memory, from the title that starts it on, so that a game that earns a place
+// in the score table can be kept with its recording. `titleStart` is asked, each time the title
+// is shown, where a recording made from there starts (the game state's values then). Runs beside
+// a recording and beside a replay.
+void StartKeepingGames(const std::string& version, StateSummary summary,
+                       std::function<void(Start& start)> titleStart);
+void StopKeepingGames();
+// The game kept since the last title, as a complete recording that ends here: in the pump just
+// done (`programEnded` false; the replay stops there) or at the end of the program. False when
+// no game is kept or it grew past kLargestRecording. `practice` marks the recording's start.
+bool TakeKeptGame(bool programEnded, int practice, std::string& recording);
+// Told after every event pump, before its summary is written (the moment a game ends is found
+// there, see TakeKeptGame).
+void SetPumpWatcher(std::function<void()> watcher);
 
 // ---- replay ----
 struct Record {

@@ -1,4 +1,7 @@
 // Program start: the options and the settings file, the real window, then the title screen.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,9 @@
 #include "engine/stage_screen.h"
 #include "engine/state_summary.h"
 #include "platform/program_failure.h"
+#include "host/score_table.h"
+#include "shell/game_ends.h"
+#include "shell/score_keeper.h"
 #include "shell/screens.h"
 
 namespace {
@@ -26,6 +32,10 @@ struct Options {
   bool printSettings = false;
   std::string record;
   std::string replay;
+  bool scores = false;
+  bool thenPlay = false;
+  std::string watch;
+  std::string warp;
   // Settings given on the command line, in their order: they win over the settings file.
   struct Setting {
     const char* option;
@@ -69,6 +79,14 @@ constexpr OptionRow kOptions[] = {
      nullptr, nullptr, nullptr},
     {"--replay", "FILE", "play the game recorded in FILE back (the keys are ignored)", nullptr,
      &Options::replay, nullptr, nullptr, nullptr},
+    {"--scores", nullptr, "print the table of the best games and exit", &Options::scores, nullptr,
+     nullptr, nullptr, nullptr},
+    {"--watch", "N", "play entry N of the score table back (as --replay)", nullptr,
+     &Options::watch, nullptr, nullptr, nullptr},
+    {"--warp", "1..7", "practice: a new game starts at that stage (never in the table)", nullptr,
+     &Options::warp, nullptr, nullptr, nullptr},
+    {"--then-play", nullptr, "after --watch, the game again", &Options::thenPlay, nullptr,
+     nullptr, nullptr, nullptr},
     {"--print-settings", nullptr, "print the settings in force, as a settings file, and exit",
      &Options::printSettings, nullptr, nullptr, nullptr, nullptr},
     {"--help", nullptr, "show this help and exit", &Options::help, nullptr, nullptr, nullptr,
@@ -139,6 +157,15 @@ Options ParseOptions(int argc, char** argv) {
   if (!options.record.empty() && !options.replay.empty()) {
     BadOption("--record and --replay cannot be used together");
   }
+  if (!options.watch.empty() && (!options.replay.empty() || !options.record.empty())) {
+    BadOption("--watch cannot be used with --replay or --record");
+  }
+  if (!options.warp.empty() && options.warp.find_first_not_of("1234567") == std::string::npos &&
+      options.warp.size() == 1) {
+    bellfire::SetPracticeStage(options.warp[0] - '0');
+  } else if (!options.warp.empty()) {
+    BadOption("--warp " + options.warp + ": a stage 1..7");
+  }
   return options;
 }
 
@@ -194,6 +221,34 @@ std::string DesyncMessage(const std::string& report) {
   return message;
 }
 
+// The program starts again in place of this one, with the same options but --watch, --record and
+// --then-play: to watch entry `watch` of the score table (and then the game again), or with
+// `watch` 0 the game after such a watch. Returns only when it cannot.
+void StartAgain(int argc, char** argv, int watchAfter) {
+  std::vector<std::string> words;
+  for (int k = 1; k < argc; ++k) {
+    const std::string word = argv[k];
+    if (word == "--watch" || word == "--record") {
+      ++k;
+    } else if (word.rfind("--watch=", 0) != 0 && word.rfind("--record=", 0) != 0 &&
+               word != "--then-play") {
+      words.push_back(word);
+    }
+  }
+  if (watchAfter > 0) {
+    words.push_back("--watch");
+    words.push_back(std::to_string(watchAfter));
+    words.push_back("--then-play");
+  }
+  std::vector<char*> args;
+  args.push_back(argv[0]);
+  for (std::string& w : words) args.push_back(w.data());
+  args.push_back(nullptr);
+  std::fflush(nullptr);
+  ::execv("/proc/self/exe", args.data());
+  std::fprintf(stderr, "bellfire: cannot start again: %s\n", std::strerror(errno));
+}
+
 int RunGame(int argc, char** argv) {
   host::sdl::IgnoreBrokenPipes();
   const Options options = ParseOptions(argc, argv);
@@ -222,18 +277,53 @@ int RunGame(int argc, char** argv) {
     std::fputs(host::sdl::SettingsFileText(settings).c_str(), stdout);
     return 0;
   }
-  host::replay::Recording recording;
-  if (!options.replay.empty()) {
+  const std::string scoreFolder = host::scores::DataFolder();
+  if (options.scores) {
+    host::scores::Table table;
+    host::scores::Messages messages;
+    host::scores::ReadTable(scoreFolder, table, messages);
+    for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
+    std::fputs(bellfire::ScoreTableText(table, scoreFolder).c_str(), stdout);
+    return 0;
+  }
+  // --watch N: the recording of entry N, replayed as --replay replays; one that does not replay
+  // is marked so in the table.
+  std::string watchedRecording;
+  std::string replayPath = options.replay;
+  if (!options.watch.empty()) {
+    host::scores::Messages messages;
     std::string error;
-    if (!host::replay::LoadRecording(options.replay, BELLFIRE_VERSION, recording, error)) {
+    const int place = options.watch.size() <= 2 ? std::atoi(options.watch.c_str()) : 0;
+    const bool found = bellfire::WatchedEntry(scoreFolder, place, replayPath, watchedRecording,
+                                              messages, error);
+    for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
+    if (!found) {
       std::fprintf(stderr, "bellfire: %s\n", error.c_str());
       return 2;
     }
-    if (recording.start.screen != "Form1" || !recording.start.sets.empty()) {
+  }
+  const auto markUnplayable = [&watchedRecording, &scoreFolder]() {
+    if (watchedRecording.empty()) return;
+    host::scores::Messages messages;
+    host::scores::MarkUnplayable(scoreFolder, watchedRecording, messages);
+    for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
+  };
+  host::replay::Recording recording;
+  if (!replayPath.empty()) {
+    std::string error;
+    if (!host::replay::LoadRecording(replayPath, BELLFIRE_VERSION, recording, error)) {
+      std::fprintf(stderr, "bellfire: %s\n", error.c_str());
+      markUnplayable();
+      if (options.thenPlay) StartAgain(argc, argv, 0);
+      return 2;
+    }
+    bellfire::GameState probe;
+    if (recording.start.screen != "Form1" ||
+        !bellfire::ApplyStart(recording.start, probe, error)) {
       std::fprintf(stderr,
                    "bellfire: %s starts at %s with values set by the simulator: replay it with "
                    "bellfire-sim --replay\n",
-                   options.replay.c_str(), recording.start.screen.c_str());
+                   replayPath.c_str(), recording.start.screen.c_str());
       return 2;
     }
   }
@@ -250,24 +340,77 @@ int RunGame(int argc, char** argv) {
   host::Install(backend.get());
   bellfire::GameState game;
   bool finishFailed = false;
+  bool recordingFailed = false;
+  int watchAfter = 0;  // an entry chosen in the table: watched once the program has ended
+  if (!replayPath.empty()) bellfire::ApplyStart(recording.start, game, error);
   {
     bellfire::Screens screens(game);
     auto summary = [&screens](std::string& out) {
       bellfire::SummariseState(screens.Game(), screens.Current(), out);
     };
-    if (!options.record.empty() &&
-        !host::replay::StartRecording(options.record, BELLFIRE_VERSION, {}, summary, error)) {
+    host::replay::Start start;
+    start.practice = bellfire::PracticeStage();
+    const auto lost = [&recordingFailed](const std::string& message) {
+      std::fprintf(stderr, "bellfire: %s\n", message.c_str());
+      recordingFailed = true;
+    };
+    if (!options.record.empty() && !host::replay::StartRecording(options.record, BELLFIRE_VERSION,
+                                                                  start, summary, error, lost)) {
       std::fprintf(stderr, "bellfire: %s\n", error.c_str());
       return 2;
     }
+    // Every game is kept in memory from its title on; one that ranks enters the score table
+    // with its recording. Not while a recording is watched.
+    // A game that entered the table is named at once, over the game (arcade style).
+    std::string lastEntry;
+    bellfire::GameEnds ends(screens, [&](bellfire::GameEnd& end) {
+      host::scores::Messages messages;
+      const int place =
+          bellfire::KeepGame(scoreFolder, end, settings.cleanDrawing, messages, &lastEntry);
+      for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
+      if (place > 0) {
+        host::scores::Table table;
+        host::scores::ReadTable(scoreFolder, table, messages);
+        host::sdl::AskName(*backend, place, end.score, table.name);
+      }
+      // A practice start chosen in the table is for one game.
+      if (end.practice != 0 && options.warp.empty()) bellfire::SetPracticeStage(0);
+    });
+    if (replayPath.empty()) {
+      host::sdl::ScoreActions actions;
+      actions.read = [&scoreFolder](host::scores::Table& table) {
+        host::scores::Messages messages;
+        host::scores::ReadTable(scoreFolder, table, messages);
+        for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
+      };
+      actions.watch = [&watchAfter](int place) { watchAfter = place; };
+      // A practice game's start is not in a recording that began before it.
+      if (options.record.empty()) {
+        actions.practice = [](int stage) { bellfire::SetPracticeStage(stage); };
+      }
+      actions.named = [&scoreFolder, &lastEntry](const std::string& name) {
+        host::scores::Messages messages;
+        host::scores::RenameEntry(scoreFolder, lastEntry, name, messages);
+        for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
+      };
+      host::sdl::UseScoreTable(*backend, std::move(actions));
+    }
+    if (replayPath.empty()) {
+      host::replay::StartKeepingGames(BELLFIRE_VERSION, summary, [&game](host::replay::Start& s) {
+        bellfire::TitleStartOf(game, s);
+      });
+      host::replay::SetPumpWatcher([&ends]() { ends.Pump(); });
+    }
     bool running = true;  // the screens still run (a replay's last check comes after them)
-    if (!options.replay.empty()) {
+    if (!replayPath.empty()) {
       host::replay::ReplayHandlers handlers;
       // The game went differently from the recording: it stops there, says so in a box, and the
       // program ends (exit status 1) once the box is closed.
-      handlers.desync = [&finishFailed, &screens, &running](const std::string& report) {
+      handlers.desync = [&finishFailed, &screens, &running,
+                         &markUnplayable](const std::string& report) {
         std::fprintf(stderr, "bellfire: replay: %s\n", report.c_str());
         finishFailed = true;
+        markUnplayable();
         host::MsgBoxWarning(DesyncMessage(report), "Bellfire replay");
         if (bellfire::Screen* screen = screens.Current(); screen != nullptr && running) {
           screen->Command1_Click();
@@ -284,21 +427,39 @@ int RunGame(int argc, char** argv) {
       };
       host::replay::StartReplay(std::move(recording), summary, std::move(handlers));
     }
-    bellfire::RunProgram(screens, bellfire::ScreenId::Form1, nullptr);
+    bellfire::RunProgram(screens, bellfire::ScreenId::Form1,
+                         replayPath.empty() ? &ends : nullptr);
     running = false;
+    host::replay::SetPumpWatcher({});
+    host::replay::StopKeepingGames();
+    const bool recorded = host::replay::IsRecording();
     if (!host::replay::Finish(true, error)) {
       if (!finishFailed) std::fprintf(stderr, "bellfire: %s\n", error.c_str());
-      finishFailed = true;
+      if (recorded) {
+        recordingFailed = true;
+      } else {
+        finishFailed = true;
+      }
+    } else if (!error.empty()) {
+      std::fprintf(stderr, "bellfire: %s\n", error.c_str());  // a recording replaced a file
     }
   }
   host::Install(nullptr);
+  backend.reset();
+  // An entry of the table chosen to be watched: this program becomes its replay, and after it
+  // the game again, with the same options. So does the end of such a replay.
+  if ((watchAfter > 0 || options.thenPlay) && !bellfire::ProgramFailed() &&
+      host::sdl::QuitSignal() == 0) {
+    StartAgain(argc, argv, watchAfter);
+  }
   if (bellfire::ProgramFailed()) {
     std::fprintf(stderr, "bellfire: %s\n", bellfire::ProgramFailureMessage().c_str());
     return 1;
   }
   // Ended by a quit signal (as the window's closing): the status a shell gives such an end.
   if (host::sdl::QuitSignal() != 0) return 128 + host::sdl::QuitSignal();
-  return finishFailed ? 1 : 0;
+  if (finishFailed) return 1;
+  return recordingFailed ? 2 : 0;
 }
 
 }  // namespace

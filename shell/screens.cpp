@@ -39,12 +39,25 @@ std::unique_ptr<Screen> MakeScreen(ScreenId id, Screens& screens) {
   return MakeStageScreen(id, screens);
 }
 
+namespace {
+int g_practiceStage = 0;
+}  // namespace
+
+void SetPracticeStage(int stage) { g_practiceStage = stage; }
+int PracticeStage() { return g_practiceStage; }
+
 void RunProgram(Screens& screens, ScreenId first, ScreenObserver* observer) {
   ScreenId next = first;
   while (next != ScreenId::End) {
     Screen& screen = screens.Create(next);
     if (observer != nullptr) observer->Loading(screen);
     next = screen.Form_Load();
+    // A practice game: the title's new game goes to the practice stage.
+    if (screen.Id() == ScreenId::Form1 && next == ScreenId::Form2 && g_practiceStage >= 2 &&
+        g_practiceStage <= 7) {
+      next = StageScreen(g_practiceStage);
+      screens.Game().PlayerY = 400;
+    }
     if (observer != nullptr && !observer->HandedOver(screen, next)) return;
   }
 }

@@ -45,4 +45,10 @@ struct ScreenObserver {
 };
 void RunProgram(Screens& screens, ScreenId first, ScreenObserver* observer);
 
+// Practice: a new game from the title starts at stage `stage` (2..7) instead of stage 1, with the
+// values a new game has and the ship where a stage starts it (300,400). 0 or 1: stage 1, as
+// always. A program-wide switch that main (or a replay of a practice game) sets; off by default.
+void SetPracticeStage(int stage);
+int PracticeStage();
+
 }  // namespace bellfire

@@ -282,6 +282,8 @@ int Simulate(int argc, char** argv) {
                               std::move(handlers));
   }
   if (!simulator.ApplyGameSets()) return simulator.Status();
+  bellfire::SetPracticeStage(options.warp);
+  if (options.draws != 0) bellfire::SetDrawCount(options.draws);
   bellfire::RunProgram(screens, options.screen, &simulator);
   simulator.Finish(0);
   return simulator.Status();

@@ -17,7 +17,7 @@ constexpr const char* kUsage =
     "usage: bellfire-sim [--screen title|1..7] [--seed N] [--rnd FILE] [--keys FILE] --frames N\n"
     "                    [--set NAME=VALUE]... [--dump all|N,M,...] [--follow]\n"
     "                    [--folder DIR] [--no-sound-device] [--snapshot FILE.ppm]\n"
-    "                    [--clean-drawing] [--record FILE]\n"
+    "                    [--clean-drawing] [--record FILE] [--warp N]\n"
     "       bellfire-sim --replay FILE [--dump all|N,M,...] [--clean-drawing]\n"
     "       bellfire-sim --help | --version\n";
 
@@ -40,6 +40,7 @@ void PrintHelp() {
       "  --snapshot FILE   write the last printed playfield as a PPM picture\n"
       "  --clean-drawing   draw every picture whole\n"
       "  --record FILE     write the run as a recording\n"
+      "  --warp N          practice: a new game on the title starts at stage N (1..7)\n"
       "  --replay FILE     replay a recording and check it\n"
       "  --help            show this help and exit\n"
       "  --version         show the version and exit\n");
@@ -185,6 +186,11 @@ class Parser {
       o_.cleanDrawing = true;
     } else if (arg == "--record") {
       File(arg, o_.record);
+    } else if (arg == "--warp") {
+      long stage = 0;
+      if (!Value(arg, v) || !WholeNumber(v, "--warp", stage)) return;
+      if (stage < 1 || stage > 7) return Bad("bad --warp: " + v + " (a stage 1..7)");
+      o_.warp = static_cast<int>(stage);
     } else if (arg == "--replay") {
       File(arg, o_.replay);
     } else {
@@ -204,7 +210,7 @@ class Parser {
     if (o_.replay.empty() && o_.frames < 0) return End(BadUsage("--frames or --replay is needed"));
     if (!o_.replay.empty()) {
       if (o_.screen != ScreenId::Form1 || o_.seeded || !o_.rnd.empty() || !o_.keys.empty() ||
-          o_.frames > 0 || !o_.sets.empty() || o_.follow) {
+          o_.frames > 0 || !o_.sets.empty() || o_.follow || o_.warp != 0) {
         Bad("--replay takes the screen, seeds, keys, values and frames from the recording");
       }
     }

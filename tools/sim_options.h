@@ -31,6 +31,8 @@ struct Options {
   std::string record;    // write the run as a recording
   std::string replay;    // replay a recording and check it
   bool print = true;     // false: no frames printed (a replay)
+  int warp = 0;          // a practice game: the title's new game starts at this stage
+  long draws = 0;        // random draws made before the run (a game kept from a later title)
 };
 
 // The exit status of a bad argument or of a command line without a way to end the run.

@@ -37,6 +37,8 @@ bool LoadReplay(Options& o, host::replay::Recording& recording) {
     }
     o.sets.push_back(a);
   }
+  o.draws = recording.start.draws;
+  o.warp = recording.start.practice;
   o.follow = true;
   // Frames are printed only when asked for (to look into a desync).
   o.print = o.dumpAll || !o.dumpFrames.empty();
@@ -51,6 +53,7 @@ bool StartRecording(const Options& options, host::replay::StateSummary summary) 
   host::replay::Start start;
   start.screen = ScreenName(options.screen);
   for (const auto& a : options.sets) start.sets.push_back(a.text);
+  start.practice = options.warp;
   std::string error;
   if (!host::replay::StartRecording(options.record, BELLFIRE_VERSION, start, std::move(summary),
                                     error)) {
@@ -64,9 +67,13 @@ int FinishRecordingOrReplay(int status, bool programEnded, const bool& reported,
                             const std::string& replayPath) {
   std::string message;
   const bool replaying = host::replay::IsReplaying();
+  const bool recording = host::replay::IsRecording();
   if (!host::replay::Finish(programEnded, message)) {
-    if (!reported) std::fprintf(stderr, "bellfire-sim: %s\n", message.c_str());
-    if (status == 0) status = 1;
+    if (!reported || recording) std::fprintf(stderr, "bellfire-sim: %s\n", message.c_str());
+    // A recording that cannot be written is the file's fault, as at the start.
+    if (status == 0) status = recording ? kBadArgumentStatus : 1;
+  } else if (!message.empty()) {
+    std::fprintf(stderr, "bellfire-sim: %s\n", message.c_str());  // it replaced a file
   } else if (replaying && status == 0) {
     std::printf("replay of %s: %ld frames, %ld summaries, all match\n", replayPath.c_str(),
                 host::replay::ReplayedPumps(), host::replay::CheckedSummaries());

@@ -24,7 +24,7 @@ bool StartRecording(const Options& options, host::replay::StateSummary summary);
 
 // Ends the recording or the replay of a run that ends with `status` (`programEnded`: the program
 // ended by itself). A recording that could not be written or a replay that went wrong turns a
-// status 0 into 1 (the message printed unless `reported`, which is read after the check: a
+// status 0 into 2, a replay that went wrong into 1 (the message printed unless `reported`, which is read after the check: a
 // desync found by the check is reported by the replay's handler); a replay that matched to its end
 // says so on standard output. Returns the status to end with.
 int FinishRecordingOrReplay(int status, bool programEnded, const bool& reported,

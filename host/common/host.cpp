@@ -43,8 +43,7 @@ void BusyCount(long counts) {
 
 std::uint32_t TimeOfDaySeed() {
   std::uint32_t seed = 0;
-  if (replay::ReplayedSeed(seed)) return seed;
-  seed = g_backend->TimeOfDaySeed();
+  if (!replay::ReplayedSeed(seed)) seed = g_backend->TimeOfDaySeed();
   replay::SeedTaken(seed);
   return seed;
 }

@@ -131,7 +131,8 @@ bool MidiDurationNanos(const unsigned char* data, std::size_t size, std::int64_t
         const int kind = status & 0xF0;
         const std::size_t dataBytes = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
         if ((kind == 0x80 || kind == 0x90) && p + 2 <= end) {
-          event.kind = kind == 0x90 && data[p + 1] != 0 ? TimedEvent::kNoteOn : TimedEvent::kNoteOff;
+          const bool on = kind == 0x90 && data[p + 1] != 0;  // velocity 0: a release
+          event.kind = on ? TimedEvent::kNoteOn : TimedEvent::kNoteOff;
           event.channel = static_cast<unsigned char>(status & 0x0F);
           event.key = data[p] & 0x7F;
         }

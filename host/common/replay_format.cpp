@@ -204,6 +204,23 @@ bool ParseRecording(std::string_view text, const std::string& version, Recording
   for (; n < lines.size() - 1 && lines[n].substr(0, 4) == "set "; ++n) {
     out.start.sets.emplace_back(lines[n].substr(4));
   }
+  // A game kept from a later title: the random draws made before it. A practice game: its stage.
+  if (n < lines.size() - 1 && lines[n].substr(0, 6) == "draws ") {
+    if (!WholeNumber(std::string(lines[n].substr(6)), out.start.draws, 0)) {
+      error = "damaged: line " + std::to_string(n + 1) + " is not a count of draws";
+      return false;
+    }
+    ++n;
+  }
+  if (n < lines.size() - 1 && lines[n].substr(0, 9) == "practice ") {
+    long stage = 0;
+    if (!WholeNumber(std::string(lines[n].substr(9)), stage, 1) || stage > 7) {
+      error = "damaged: line " + std::to_string(n + 1) + " is not a practice stage 1..7";
+      return false;
+    }
+    out.start.practice = static_cast<int>(stage);
+    ++n;
+  }
   out.records.reserve(lines.size() - n);
   bool final = false;
   for (; n < lines.size() - 1; ++n) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,12 +33,24 @@ struct Session {
   std::string scratch;  // summaries, reserved once
   std::string screen;   // the shown screen's name
   bool eventsSinceSummary = false;  // keys or clicks since the screen's last summary
-  // Recording.
-  std::FILE* file = nullptr;
-  std::uint64_t hash = host::kFnv1aStart;
-  long lines = 0;
-  bool writeFailed = false;
+  // Writing: the run's recording (mode Recording, written to `path` at the end) and the game
+  // kept in memory since the last title. Each is bounded by kLargestRecording.
+  struct Text {
+    std::string text;
+    long lines = 0;
+    bool tooLong = false;
+  };
+  Text run;
+  std::string path;
+  std::function<void(const std::string&)> lost;
+  bool keepingGames = false;
+  Text game;
+  std::string version;
+  std::function<void(Start&)> titleStart;
+  std::string written;          // the screen's last reply written
+  bool writtenEvents = false;  // keys or clicks written since the screen's last written summary
   std::string line;
+  std::function<void()> pumpWatcher;
   // Replay.
   Recording recording;
   std::size_t at = 0;
@@ -58,8 +71,12 @@ struct Session {
 
 // ---- the session (replay_session.cpp) ----
 Session& TheSession();
-// Whether the pump just done takes a summary. The title's idle pumps take few.
-bool SummaryDue(const Session& s);
+// Whether the pump just done takes a summary, after `events` (keys or clicks since the screen's
+// last summary). The title's idle pumps take few.
+bool SummaryDue(const Session& s, bool events);
+inline bool SummaryDue(const Session& s) { return SummaryDue(s, s.eventsSinceSummary); }
+// Whether anything is written: a recording, or games kept in memory.
+inline bool Writing(const Session& s) { return s.mode == Mode::Recording || s.keepingGames; }
 // The game's summary as it is now, into s.scratch.
 void Summarise(Session& s);
 
@@ -78,6 +95,8 @@ void RecordReply(Session& s, long ordinal, const char* reply, unsigned int reply
 void RecordKey(Session& s, bool down, int keycode);
 void RecordClick(Session& s);
 void RecordPump(Session& s);
+// A game kept in memory starts again from this title.
+void StartKeptGame(Session& s);
 bool FinishRecording(Session& s, bool programEnded, std::string& message);
 
 // ---- the replayer (replayer.cpp): what each hook checks and hands back ----
@@ -85,6 +104,8 @@ void ReplayScreen(Session& s, const char* name);
 bool ReplaySeed(Session& s, std::uint32_t& seed);
 void ReplayReply(Session& s, long ordinal, char* reply, unsigned int replyLength);
 void ReplayPump(Session& s, Form* shown);
+// An event the replay hands the game is written down where games are kept (replay_session.cpp).
+void ReplayedEvent(Session& s, const Record& r);
 void ReplayClock(Session& s);
 bool FinishReplay(Session& s, bool programEnded, std::string& message);
 

@@ -158,6 +158,7 @@ void Deliver(Session& s, Form* shown) {
     ++s.at;
     s.eventsSinceSummary = true;
     if (shown == nullptr) continue;
+    ReplayedEvent(s, *r);
     switch (r->kind) {
       case Record::Kind::KeyDown: shown->picture1_keydown(static_cast<int>(r->number), 0); break;
       case Record::Kind::KeyUp: shown->picture1_keyup(static_cast<int>(r->number), 0); break;

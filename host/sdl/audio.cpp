@@ -25,6 +25,9 @@ namespace {
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 void SilenceAlsa() {
+#ifdef __EMSCRIPTEN__
+  return;  // a page has no ALSA (nor anything to dlopen)
+#endif
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetHandler = int (*)(Handler);
   void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
@@ -86,6 +89,9 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>& bytes) {
 // inherit it, and it gives the core back every period (the kernel also keeps a share of every
 // second for ordinary threads).
 void AskForRealTime() {
+#ifdef __EMSCRIPTEN__
+  return;  // a page's sound is mixed on the browser's own thread
+#endif
   sched_param param{};
   param.sched_priority = 1;
   sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &param);
@@ -112,7 +118,12 @@ Audio::Audio() {
     if (soundLog_ != nullptr) setvbuf(soundLog_, nullptr, _IOLBF, 0);
   }
   synth_ = std::make_unique<MidiSynth>();
+#ifdef __EMSCRIPTEN__
+  // A page has no threads of its own: its pieces are ready-made, and found at once.
+  if (!synth_->Start(frequency_)) synth_.reset();
+#else
   synthLoader_ = std::thread([this] { synthStarted_ = synth_->Start(frequency_); });
+#endif
 }
 
 void Audio::AwaitSynth() {

@@ -1,6 +1,8 @@
 #include "host/sdl/desktop_scale.h"
 
+#ifndef __EMSCRIPTEN__
 #include <X11/Xlib.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -60,11 +62,15 @@ int GdkScale(const char* value) {
 
 int X11DesktopScale() {
   if (const int gdk = GdkScale(std::getenv("GDK_SCALE")); gdk > 0) return gdk;
+#ifdef __EMSCRIPTEN__
+  return 1;  // a page has no X display; the browser's pixel ratio is SDL's
+#else
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
   const double dpi = XftDpi(XResourceManagerString(display));
   XCloseDisplay(display);
   return dpi > 0.0 ? FactorOfDpi(dpi) : 1;
+#endif
 }
 
 }  // namespace host::sdl

@@ -1,5 +1,7 @@
 #include "host/sdl/event_pump.h"
 
+#include <cstring>
+
 #include "host/sdl/quit_signals.h"
 #include "host/sdl/real_clock.h"
 
@@ -51,6 +53,11 @@ void EventPump::Deliver(const SDL_Event& event, Form* form) {
         // The game's window, not a box of its own that came and went.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focusLost_ = true;
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusLost_ = false;
+#ifdef __EMSCRIPTEN__
+        // A page's tab put behind another, or its browser window minimised: the page keeps
+        // the focus, but the player has looked away all the same (and the browser slows it).
+        if (event.window.event == SDL_WINDOWEVENT_HIDDEN) focusLost_ = true;
+#endif
         // Closed by the desktop while a box of the game's own is kept: SDL then sends no
         // SDL_QUIT (another window of the program is left), but it is the same.
         if (event.window.event == SDL_WINDOWEVENT_CLOSE && form != nullptr && !quitAsked_) {
@@ -200,7 +207,8 @@ void EventPump::WhilePaused(Form*& shown) {
   // A pause key opens the pause menu; losing the focus shows the notice only (any key goes on).
   if (overlay_ != nullptr && pause_.Why() == Pause::Reason::Key) {
     overlay_->SetPictureSize(screen_.Shown().Width(), screen_.Shown().Height());
-    overlay_->Open(*root_);
+    overlay_->Open(firstPage_ != nullptr ? *firstPage_ : *root_);
+    firstPage_ = nullptr;
     overlay_->TakeRequest();
     screen_.SetOverlay(overlay_);
   } else {
@@ -237,6 +245,13 @@ void EventPump::KeyPressed(Form* form, const SDL_Keysym& keysym, bool repeating,
   const SDL_Keycode key = KeyOfEvent(keysym);
   const unsigned actions = held_.Press(bindings_, keysym.scancode, key);
   if (actions == 0) {
+    // The title's own key of the host: its page, and nothing reaches the screen.
+    if (key == titleKey_ && titlePage_ != nullptr && overlay_ != nullptr && form != nullptr &&
+        pauseWorks && !repeating && !pause_.Paused() && std::strcmp(form->Name(), "Form1") == 0) {
+      firstPage_ = titlePage_;
+      pause_.Start(Pause::Reason::Key);
+      return;
+    }
     SendOwnCode(form, key, true);
     return;
   }
@@ -301,6 +316,13 @@ void EventPump::OverlayRequests(Form* form) {
       break;
     case OverlayRequest::None: break;
   }
+}
+
+void EventPump::PauseWith(Form* shown, OverlayPage& page) {
+  if (overlay_ == nullptr || pause_.Paused() || shown == nullptr || QuitSignal() != 0) return;
+  firstPage_ = &page;
+  pause_.Start(Pause::Reason::Key);
+  WhilePaused(shown);
 }
 
 void EventPump::Rebound() {

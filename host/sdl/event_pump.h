@@ -58,6 +58,14 @@ class EventPump {
     root_ = &root;
   }
   void SetPauseOnFocusLoss(bool on) { pauseOnFocusLoss_ = on; }
+  // Pauses now, with `page` as the overlay's first page, until the player goes on (the name entry
+  // after a game). Called outside of a pump, between two of them.
+  void PauseWith(Form* shown, OverlayPage& page);
+  // On the title, `key` (a key no binding has) pauses with `page` (the score table).
+  void SetTitleKey(SDL_Keycode key, OverlayPage& page) {
+    titleKey_ = key;
+    titlePage_ = &page;
+  }
   // The bindings changed: the pads' held buttons stand for their new actions.
   void Rebound();
 
@@ -94,6 +102,9 @@ class EventPump {
   const CommandButton* pushed_ = nullptr;
   Overlay* overlay_ = nullptr;
   OverlayPage* root_ = nullptr;
+  OverlayPage* firstPage_ = nullptr;  // the next pause opens it in place of the pause menu
+  SDL_Keycode titleKey_ = SDLK_UNKNOWN;
+  OverlayPage* titlePage_ = nullptr;
   std::int64_t lastFetch_ = 0;  // when the desktop's events were last fetched
   bool focusLost_ = false;     // the window had the focus and lost it
   bool quitAsked_ = false;     // in this pump, by the quit button or the desktop

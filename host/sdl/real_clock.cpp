@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "host/sdl/quit_signals.h"
 
 namespace host::sdl {
@@ -29,6 +33,13 @@ std::int64_t RealNanos() {
 void UseClockSleep(ClockSleep sleep) { g_clockSleep = sleep != nullptr ? sleep : clock_nanosleep; }
 
 void SleepUntil(std::int64_t realNanos) {
+#ifdef __EMSCRIPTEN__
+  // A page sleeps by handing the browser its thread (Asyncify): its events and drawing run then.
+  if (const std::int64_t left = realNanos - RealNanos(); left > 0) {
+    emscripten_sleep(static_cast<unsigned>((left + 999'999) / 1'000'000));
+  }
+  return;
+#endif
   static bool absoluteFailed = false;
   if (!absoluteFailed) {
     const timespec until = Timespec(realNanos);

@@ -158,8 +158,11 @@ void Screen::Place(const Form& form) {
   if (placement.x != placed_.x || placement.y != placed_.y || placement.w != placed_.w ||
       placement.h != placed_.h) {
     placed_ = placement;
+#ifndef __EMSCRIPTEN__
+    // (A page's canvas takes the size the browser window gives it, and stays in its place.)
     SDL_SetWindowSize(window_, placement.w, placement.h);
     SDL_SetWindowPosition(window_, placement.x, placement.y);
+#endif
   }
   if (shown_.Width() != w || shown_.Height() != h) {
     band_.assign(static_cast<std::size_t>(w) * kBandRows, 0);

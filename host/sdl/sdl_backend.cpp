@@ -15,6 +15,7 @@
 #include "host/sdl/overlay.h"
 #include "host/sdl/quit_signals.h"
 #include "host/sdl/real_clock.h"
+#include "host/sdl/score_pages.h"
 #include "host/sdl/screen.h"
 #include "host/sdl/settings_save.h"
 #include "host/sdl/texts.h"
@@ -89,6 +90,8 @@ class SdlBackend : public Backend, private PumpHost, private SettingsHost {
     ownBox_.reset();
     pump_.reset();
     menu_.reset();
+    scoresPage_.reset();
+    namePage_.reset();
     controllers_.reset();
     audio_.reset();
     screen_.reset();
@@ -135,6 +138,14 @@ class SdlBackend : public Backend, private PumpHost, private SettingsHost {
         DeliverClick(*shown);
         return;
       }
+    }
+    // A practice start chosen in the score table: Space on the title, let go at the next pump.
+    if (practiceSpace_ == 2 && shown != nullptr) {
+      DeliverKeyDown(*shown, 32, 0);
+      practiceSpace_ = 1;
+    } else if (practiceSpace_ == 1 && shown != nullptr) {
+      DeliverKeyUp(*shown, 32, 0);
+      practiceSpace_ = 0;
     }
     pump_->Pump(shown);
     const std::int64_t now = RealNanos();
@@ -217,6 +228,42 @@ class SdlBackend : public Backend, private PumpHost, private SettingsHost {
   void PlayEffect(long buffer) override {
     lastEffect_ = buffer;
     Sound().PlayEffect(buffer);
+  }
+
+  // The score table's pages, with what they ask of the program.
+  void UseScoreTable(ScoreActions actions) {
+    scoreActions_ = std::move(actions);
+    if (scoreActions_.watch) {
+      const auto watch = scoreActions_.watch;
+      scoreActions_.watch = [this, watch](int place) {
+        watch(place);
+        overlay_.Request(OverlayRequest::Quit);
+      };
+    }
+    if (scoreActions_.practice) {
+      const auto practice = scoreActions_.practice;
+      scoreActions_.practice = [this, practice](int stage) {
+        practice(stage);
+        overlay_.Request(OverlayRequest::Resume);
+        if (shown_ != nullptr && std::strcmp(shown_->Name(), "Form1") == 0) practiceSpace_ = 2;
+      };
+    }
+    scoresPage_ = std::make_unique<ScoresPage>(static_cast<SettingsHost&>(*this), scoreActions_);
+    namePage_ = std::make_unique<NameEntryPage>(static_cast<SettingsHost&>(*this), scoreActions_);
+    scoresPage_->Refresh();
+    menu_->AddEntry("スコア", "Scores", *scoresPage_);
+    pump_->SetTitleKey(SDLK_h, *scoresPage_);
+  }
+
+  void AskName(int place, long score, const std::string& lastName) {
+    if (namePage_ == nullptr || windowless_) return;
+    namePage_->Start(place, score, lastName);
+    scoresPage_->Refresh();
+    pump_->PauseWith(shown_, *namePage_);
+  }
+
+  void PauseBeganWithTable() {
+    if (scoresPage_ != nullptr) scoresPage_->Refresh();
   }
 
  private:
@@ -302,6 +349,7 @@ class SdlBackend : public Backend, private PumpHost, private SettingsHost {
   Form* ShownForm() override { return shown_; }
   void Redraw() override { pending_ = true; }
   void PauseBegan() override {
+    PauseBeganWithTable();
     if (audio_ != nullptr) audio_->Pause();
   }
   void PauseEnded(std::int64_t nanos) override {
@@ -338,6 +386,10 @@ class SdlBackend : public Backend, private PumpHost, private SettingsHost {
   std::unique_ptr<EventPump> pump_;
   Overlay overlay_;
   std::unique_ptr<PauseMenu> menu_;
+  ScoreActions scoreActions_;
+  std::unique_ptr<ScoresPage> scoresPage_;
+  std::unique_ptr<NameEntryPage> namePage_;
+  int practiceSpace_ = 0;  // 2: Space to press on the title, 1: to let go
   SettingsStore store_;
   std::string saveProblem_;    // shown on the options screen
   std::string lastSaveError_;  // said on standard error
@@ -363,6 +415,18 @@ std::unique_ptr<Backend> CreateBackend(std::string& error, const Settings& setti
   auto backend = std::make_unique<SdlBackend>(std::move(store));
   if (!backend->Start(settings, error)) return nullptr;
   return backend;
+}
+
+}  // namespace host::sdl
+
+namespace host::sdl {
+
+void UseScoreTable(host::Backend& backend, ScoreActions actions) {
+  static_cast<SdlBackend&>(backend).UseScoreTable(std::move(actions));
+}
+
+void AskName(host::Backend& backend, int place, long score, const std::string& lastName) {
+  static_cast<SdlBackend&>(backend).AskName(place, score, lastName);
 }
 
 }  // namespace host::sdl

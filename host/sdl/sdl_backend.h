@@ -8,6 +8,7 @@
 
 #include "host/backend.h"
 #include "host/sdl/bindings.h"
+#include "host/sdl/score_actions.h"
 #include "host/sdl/picture_fit.h"  // Scale
 
 namespace host::sdl {
@@ -38,6 +39,12 @@ struct SettingsStore {
   // Told of every change of the settings in force (the program start hands clean drawing on).
   std::function<void(const Settings&)> changed;
 };
+
+// The score table in the overlay: H on the title and "Scores" in the pause menu show it. Without
+// this call there is neither.
+void UseScoreTable(host::Backend& backend, ScoreActions actions);
+// The name entry for a new entry of the table, now, over the game, until the name is chosen.
+void AskName(host::Backend& backend, int place, long score, const std::string& lastName);
 
 // Null (with a one-line reason in `error`) when no display can be opened.
 std::unique_ptr<host::Backend> CreateBackend(std::string& error, const Settings& settings = {},

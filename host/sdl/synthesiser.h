@@ -1,7 +1,15 @@
 // The MIDI pieces' synthesiser: FluidSynth playing a whole MIDI file into the mixer's music hook.
 #pragma once
 
+#ifdef __EMSCRIPTEN__
+#include <SDL_mixer.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#else
 #include <fluidsynth.h>
+#endif
 
 #include <vector>
 
@@ -29,6 +37,18 @@ class MidiSynth {
   void Render(float* out, int frames);
 
  private:
+#ifdef __EMSCRIPTEN__
+  // The browser page plays each piece as this synthesiser rendered it ahead of time
+  // (host/web/page_synthesiser.cpp): the recordings found, by the checksum of their MIDI file.
+  struct Rendered {
+    std::uint64_t midi = 0;
+    Mix_Chunk* chunk = nullptr;
+  };
+  static constexpr int kPieces = 8;
+  std::array<Rendered, kPieces> pieces_{};
+  const Rendered* playing_ = nullptr;
+  std::size_t at_ = 0;  // floats into the playing piece
+#else
   // SDL_SOUNDFONTS when set, else the TimGM6mb font, else what SDL_mixer finds: the first that
   // loads.
   bool LoadSoundFont();
@@ -40,6 +60,7 @@ class MidiSynth {
   // handed out first by the next Render.
   float firstFrame_[2] = {0, 0};
   bool firstFramePending_ = false;
+#endif
 };
 
 }  // namespace host::sdl

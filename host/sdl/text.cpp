@@ -1,6 +1,8 @@
 #include "host/sdl/text.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -23,6 +25,11 @@ constexpr int kOverlayTitlePixels = 18;
 // (fontconfig would otherwise happily offer some other font).
 std::string FindWithFontconfig(const char* family) {
   std::string path;
+#ifdef __EMSCRIPTEN__
+  // The page's fonts lie where Debian puts them, in its own file system.
+  (void)family;
+  return path;
+#else
   if (FcInit() == FcFalse) return path;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
   if (pattern == nullptr) return path;
@@ -42,6 +49,7 @@ std::string FindWithFontconfig(const char* family) {
   }
   FcPatternDestroy(pattern);
   return path;
+#endif
 }
 
 TTF_Font* OpenFace(const char* family, const char* const* paths, int pixels) {
@@ -95,7 +103,9 @@ Fonts::Fonts() {
     overlayTitle_ = OpenFace("IPAPGothic", kProportionalPaths, kOverlayTitlePixels);
   }
   if (overlayTitle_ != nullptr) TTF_SetFontStyle(overlayTitle_, TTF_STYLE_BOLD);
+#ifndef __EMSCRIPTEN__
   FcFini();  // the files are found; fontconfig is not needed again
+#endif
   if (gothic_ == nullptr) {
     std::fprintf(stderr,
                  "bellfire: no IPA Gothic font found (install fonts-ipafont-gothic); "

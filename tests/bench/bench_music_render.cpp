@@ -2,8 +2,8 @@
 // how long starting it takes (the player reads the file then, on the game's thread), how long the
 // longest and the average mixer period take to render (the audio thread holds the mixer's lock
 // that long, and the game waits for it to pause or stop the music), and how loud the music comes
-// out at volume 100 (its RMS level, its peak, and the median and largest of its peaks of every second). Run by
-// hand:
+// out at volume 100 (its RMS level, its peak, and the median and largest of its peaks of every
+// second). Run by hand:
 //
 //   bench_music_render [FILE...]   (default: the game's Music1.mid and Music2.mid)
 #include <algorithm>
@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
   if (files.empty()) {
-    files = {std::string(BELLFIRE_BIN_DIR) + "/Music1.mid", std::string(BELLFIRE_BIN_DIR) + "/Music2.mid"};
+    files = {std::string(BELLFIRE_BIN_DIR) + "/Music1.mid",
+             std::string(BELLFIRE_BIN_DIR) + "/Music2.mid"};
   }
   for (const std::string& file : files) Measure(file);
   return 0;

@@ -515,9 +515,14 @@ std::vector<unsigned char> MidiFile(const std::vector<MidiTrack>& tracks) {
                                      static_cast<unsigned char>(tracks.size()), 0x01, 0xE0};
   for (const MidiTrack& track : tracks) {
     const std::size_t n = track.bytes.size();
-    const unsigned char head[] = {'M', 'T', 'r', 'k', static_cast<unsigned char>(n >> 24),
+    const unsigned char head[] = {'M',
+                                  'T',
+                                  'r',
+                                  'k',
+                                  static_cast<unsigned char>(n >> 24),
                                   static_cast<unsigned char>(n >> 16),
-                                  static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
+                                  static_cast<unsigned char>(n >> 8),
+                                  static_cast<unsigned char>(n)};
     file.insert(file.end(), std::begin(head), std::end(head));
     file.insert(file.end(), track.bytes.begin(), track.bytes.end());
   }

@@ -6,8 +6,8 @@
 #
 #   assets (the built-in pictures' header) < host < platform < engine < stages < shell
 #
-# host/sdl and every SDL header lie outside the game: only host/sdl itself and the program
-# (shell/main.cpp) may include them. The asset generators (assets/gen) use their own folder, the
+# host/sdl and every SDL header lie outside the game: only host/sdl itself, the page's back end
+# built on it (host/web) and the program (shell/main.cpp) may include them. The asset generators (assets/gen) use their own folder, the
 # built-in pictures' header and host/checksum.h only. Headers outside the source tree other than
 # SDL's (the C++ library, libjpeg, ...) are free to all.
 #
@@ -28,7 +28,7 @@ set(checked_folders host platform engine stages shell assets/gen)
 function(layer_of rel out)
   if(rel STREQUAL "shell/main.cpp")
     set(layer program)
-  elseif(rel MATCHES "^host/sdl/")
+  elseif(rel MATCHES "^host/(sdl|web)/")
     set(layer host/sdl)
   elseif(rel MATCHES "^assets/gen/")
     set(layer assets/gen)

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -162,13 +163,13 @@ class Options : public ::testing::Test {
     unsetenv("DISPLAY");
     folder_ = testing::TempDir() + "options_test_" +
               testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::system(("rm -rf '" + folder_ + "'").c_str());
+    std::filesystem::remove_all(folder_);
     path_ = folder_ + "/bellfire/bellfire.conf";
   }
   void TearDown() override {
     if (backend_ != nullptr) backend_->UnloadForm(form_);
     backend_.reset();
-    std::system(("rm -rf '" + folder_ + "'").c_str());
+    std::filesystem::remove_all(folder_);
   }
   void Start(const Settings& inForce, const Settings& saved) {
     SettingsStore store;

@@ -45,8 +45,10 @@ start_game() {
   # The display's own libraries (some loaded and unloaded by name) keep memory to the end, so the
   # leak check is left to the tests of our own code.
   # The player's own settings file stays out of the tests: GAME_CONFIG_HOME names the folder the
-  # game looks for bellfire/bellfire.conf in (by default one with none).
+  # game looks for bellfire/bellfire.conf in (by default one with none). So does the player's
+  # score table: GAME_DATA_HOME, by default a folder of the tests' own.
   XDG_CONFIG_HOME=${GAME_CONFIG_HOME:-/nonexistent} ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy \
+    XDG_DATA_HOME=${GAME_DATA_HOME:-${TMPDIR:-/tmp}/bellfire-smoke-data} \
     BELLFIRE_FRAME_LOG=$frames setsid "$bin/bellfire" "$@" &
   game=$!
   wait_for_window "$game"
