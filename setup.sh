@@ -29,8 +29,9 @@ if [ "$mode" = test ]; then
   # builds the Debian packages (debian/control's Build-Depends, with debhelper) and lints them.
   packages+=(desktop-file-utils appstream groff-base lintian debhelper pkgconf libjpeg-dev
              libwayland-dev libfreetype-dev)
-  # The fullscreen test also runs under a window manager, as on a desktop.
-  packages+=(evilwm)
+  # The fullscreen test also runs under a window manager, as on a desktop; the desktop test closes
+  # and maximises the window through one with wmctrl (openbox, whose maximise is not fullscreen).
+  packages+=(evilwm wmctrl openbox)
   # The window test sets the desktop's scale with xrdb and reads the cursor through XFIXES; the
   # Wayland test runs the game under weston, nested in the virtual X server.
   packages+=(x11-xserver-utils libxfixes-dev weston)

@@ -251,6 +251,8 @@ class Form {
 // A control takes the player's clicks only while it and the picture box holding it are visible
 // and enabled (the stage 7 ending hides its quit button). Both back ends follow this rule.
 bool TakesClick(const Form::Entry& entry);
+// Whether the form's quit button takes a click now.
+bool QuitButtonTakesClick(const Form& form);
 // A click on the form's quit button: runs Command1_Click when the button takes clicks. True when
 // it ran.
 bool ClickQuitButton(Form& form);

@@ -19,7 +19,9 @@
 #include "engine/state_summary.h"
 #include "platform/program_failure.h"
 #include "host/score_table.h"
+#include "shell/desync_message.h"
 #include "shell/game_ends.h"
+#include "stages/stage7.h"
 #include "shell/score_keeper.h"
 #include "shell/screens.h"
 
@@ -187,39 +189,6 @@ host::sdl::Settings SettingsInForce(const Options& options, host::sdl::Settings*
   return settings;
 }
 
-// The replay's desync report as the box shows it: where, then what differs, a line each.
-std::string DesyncMessage(const std::string& report) {
-  std::string where = report;
-  std::string what;
-  const std::string lead = "desync at ";
-  if (where.rfind(lead, 0) == 0) where.erase(0, lead.size());
-  if (const std::size_t colon = where.find(": "); colon != std::string::npos) {
-    what = where.substr(colon + 2);
-    where.resize(colon);
-  }
-  std::string message = "The game went differently from the recording at " + where + ".";
-  // The first ": " ends a line, and every "; ".
-  std::string lines;
-  bool colonSeen = false;
-  for (std::size_t i = 0; i < what.size(); i++) {
-    if (!colonSeen && what.compare(i, 2, ": ") == 0) {
-      colonSeen = true;
-      lines += ":\n";
-      i++;
-    } else if (what.compare(i, 2, "; ") == 0) {
-      lines += '\n';
-      i++;
-    } else {
-      lines += what[i];
-    }
-  }
-  if (!lines.empty()) {
-    if (lines[0] >= 'a' && lines[0] <= 'z') lines[0] = static_cast<char>(lines[0] - 'a' + 'A');
-    message += "\n\n";
-    message += lines;
-  }
-  return message;
-}
 
 // The program starts again in place of this one, with the same options but --watch, --record and
 // --then-play: to watch entry `watch` of the score table (and then the game again), or with
@@ -402,16 +371,32 @@ int RunGame(int argc, char** argv) {
       host::replay::SetPumpWatcher([&ends]() { ends.Pump(); });
     }
     bool running = true;  // the screens still run (a replay's last check comes after them)
+    const bellfire::Screen* screenSeen = nullptr;  // the screen of the replay's last pump
+    std::int64_t screenSeenAt = 0;                 // the reference time of its first pump
     if (!replayPath.empty()) {
       host::replay::ReplayHandlers handlers;
       // The game went differently from the recording: it stops there, says so in a box, and the
       // program ends (exit status 1) once the box is closed.
-      handlers.desync = [&finishFailed, &screens, &running,
-                         &markUnplayable](const std::string& report) {
+      // The box names the screen as a player knows it and the time the game had spent on it
+      // (from the screen's first pump, on the game's own clock).
+      host::replay::SetPumpWatcher([&screens, &screenSeen, &screenSeenAt]() {
+        if (bellfire::Screen* screen = screens.Current(); screen != nullptr && screen != screenSeen) {
+          screenSeen = screen;
+          screenSeenAt = host::ReferenceNanos();
+        }
+      });
+      handlers.desync = [&finishFailed, &screens, &running, &markUnplayable, &screenSeen,
+                         &screenSeenAt](const std::string& report) {
         std::fprintf(stderr, "bellfire: replay: %s\n", report.c_str());
         finishFailed = true;
         markUnplayable();
-        host::MsgBoxWarning(DesyncMessage(report), "Bellfire replay");
+        bellfire::Screen* screen = screens.Current();
+        const auto* last = dynamic_cast<const bellfire::stages::Form8*>(screen);
+        const std::string place = bellfire::PlaceInGame(
+            screen != nullptr ? screen->Id() : bellfire::ScreenId::End,
+            last != nullptr && last->EndingStage != 0,
+            screen != nullptr && screen == screenSeen ? host::ReferenceNanos() - screenSeenAt : 0);
+        host::MsgBoxWarning(bellfire::DesyncMessage(report, place), "Bellfire replay");
         if (bellfire::Screen* screen = screens.Current(); screen != nullptr && running) {
           screen->Command1_Click();
         }

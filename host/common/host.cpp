@@ -70,15 +70,18 @@ bool TakesClick(const Form::Entry& entry) {
   return takes(*entry.control) && (entry.container == nullptr || takes(*entry.container));
 }
 
-bool ClickQuitButton(Form& form) {
+bool QuitButtonTakesClick(const Form& form) {
   for (int i = 0; i < form.ControlCount(); ++i) {
     const Form::Entry& entry = form.ControlAt(i);
-    if (entry.kind != Form::Kind::Button) continue;
-    if (!TakesClick(entry)) return false;
-    DeliverClick(form);
-    return true;
+    if (entry.kind == Form::Kind::Button) return TakesClick(entry);
   }
   return false;
+}
+
+bool ClickQuitButton(Form& form) {
+  if (!QuitButtonTakesClick(form)) return false;
+  DeliverClick(form);
+  return true;
 }
 
 void Show(Form& form) {

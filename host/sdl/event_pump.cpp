@@ -11,6 +11,15 @@ namespace {
 
 const char* const kPausedNotice = "PAUSED";
 
+// A key bound to the pause and to none of the game's keys.
+bool OnlyPauses(const Bindings& bindings, SDL_Keycode key) {
+  if (!bindings.keys[kPauseAction].Contains(key)) return false;
+  for (int action = 0; action < kPauseAction; ++action) {
+    if (bindings.keys[action].Contains(key)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void EventPump::Pump(Form* shown) {
@@ -40,11 +49,89 @@ void EventPump::Pump(Form* shown) {
   screen_.ShowOrHideCursor();
 }
 
+bool EventPump::BetweenPumps(Form* shown) {
+  SDL_PumpEvents();
+  lastFetch_ = RealNanos();
+  betweenPumps_ = true;
+  quitAsked_ = false;
+  // The whole queue out; what is the screen's goes back in its order.
+  taken_.clear();
+  kept_.clear();
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    taken_.push_back(event);
+  }
+  std::size_t next = 0;
+  while (next < taken_.size() && !quitAsked_ && !pause_.Paused()) {
+    const SDL_Event& one = taken_[next++];
+    if (WindowsOwn(one)) {
+      Deliver(one, shown);
+    } else {
+      kept_.push_back(one);
+    }
+  }
+  // The focus lost is left to the next pump: SDL tells of the focus coming back only a moment
+  // after it came (a box just closed), and a fly-in is no time to stop for that.
+  if (pause_.Paused() && !quitAsked_) {
+    // What came after the pause key is the pause's; what came before waits for the screen, and
+    // so does what the pause leaves.
+    Requeue(taken_, next);
+    WhilePaused(shown);
+    taken_.clear();
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      taken_.push_back(event);
+    }
+    next = 0;
+  }
+  Requeue(kept_, 0);
+  if (!quitAsked_) Requeue(taken_, next);
+  betweenPumps_ = false;
+  screen_.ShowOrHideCursor();
+  return quitAsked_;
+}
+
+bool EventPump::WindowsOwn(const SDL_Event& event) const {
+  switch (event.type) {
+    case SDL_QUIT:
+    case SDL_WINDOWEVENT:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+      return true;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& keysym = event.key.keysym;
+      if (IsFullscreenKey(keysym)) return true;
+      if (keysym.sym == SDLK_F4 && (keysym.mod & KMOD_ALT) != 0) return true;
+      // A key that only pauses (held keys and what the screen knows of them stay as they are).
+      return event.key.repeat == 0 && OnlyPauses(bindings_, KeyOfEvent(keysym));
+    }
+    case SDL_KEYUP:
+      return event.key.keysym.sym == SDLK_F11 || windowKeys_.test(event.key.keysym.scancode);
+    default:
+      return false;
+  }
+}
+
+void EventPump::Requeue(std::vector<SDL_Event>& events, std::size_t from) {
+  for (std::size_t i = from; i < events.size(); ++i) {
+    SDL_PeepEvents(&events[i], 1, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+}
+
+void EventPump::AskQuit(Form* form) {
+  if (!betweenPumps_ && form != nullptr) DeliverClick(*form);
+  quitAsked_ = true;
+}
+
 // Hands one event to the shown form (or to the window, or to the pause). In a pause only the
 // quit button, the desktop's close and the window's own keys do anything.
 void EventPump::Deliver(const SDL_Event& event, Form* form) {
   switch (event.type) {
     case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_MOVED) {
+        if (event.window.windowID == SDL_GetWindowID(screen_.Window())) screen_.WindowPlaced();
+      }
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         screen_.Damaged();
@@ -61,18 +148,14 @@ void EventPump::Deliver(const SDL_Event& event, Form* form) {
         // Closed by the desktop while a box of the game's own is kept: SDL then sends no
         // SDL_QUIT (another window of the program is left), but it is the same.
         if (event.window.event == SDL_WINDOWEVENT_CLOSE && form != nullptr && !quitAsked_) {
-          DeliverClick(*form);
-          quitAsked_ = true;
+          AskQuit(form);
         }
       }
       break;
     case SDL_QUIT:
       // Closed by the desktop: the same as the screen's quit button (once, after the window's
       // own close in the same pump).
-      if (form != nullptr && !quitAsked_) {
-        DeliverClick(*form);
-        quitAsked_ = true;
-      }
+      if (form != nullptr && !quitAsked_) AskQuit(form);
       break;
     case SDL_KEYDOWN:
       if (IsFullscreenKey(event.key.keysym)) {
@@ -83,8 +166,7 @@ void EventPump::Deliver(const SDL_Event& event, Form* form) {
       }
       if (form == nullptr) break;
       if (event.key.keysym.sym == SDLK_F4 && (event.key.keysym.mod & KMOD_ALT) != 0) {
-        DeliverClick(*form);
-        quitAsked_ = true;
+        AskQuit(form);
       } else if (OverlayTakes()) {
         // The key is the pause's as any key pressed in it; what it means is the overlay's.
         KeyPressed(form, event.key.keysym, event.key.repeat != 0, false);
@@ -172,7 +254,7 @@ void EventPump::Deliver(const SDL_Event& event, Form* form) {
                            screen_.ButtonAt(*form, event.button.x, event.button.y) == pushed_;
         pushed_ = nullptr;
         screen_.SetPushed(nullptr);
-        if (click && ClickQuitButton(*form)) quitAsked_ = true;
+        if (click && QuitButtonTakesClick(*form)) AskQuit(form);
       }
       break;
     default:
@@ -311,8 +393,7 @@ void EventPump::OverlayRequests(Form* form) {
     case OverlayRequest::Resume: resumeAsked_ = true; break;
     case OverlayRequest::Quit:
       // The same as the screen's quit button.
-      if (form != nullptr) DeliverClick(*form);
-      quitAsked_ = true;
+      AskQuit(form);
       break;
     case OverlayRequest::None: break;
   }

@@ -7,6 +7,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <vector>
 
 #include "host/host.h"
 #include "host/sdl/bindings.h"
@@ -48,6 +49,13 @@ class EventPump {
   // game here until the player goes on or quits.
   void Pump(Form* shown);
 
+  // Between two pumps of a screen that pumps none for a while (the first stage's fly-in): the
+  // window's own events are answered at once, and the screen's (its keys, the pads) stay queued
+  // for its next pump. A pause key holds the game here as in a pump. True
+  // when the player asked to quit (the quit button, the desktop's close, Alt+F4, the pause menu):
+  // the screen has not been told, since it would only see it at its next pump.
+  bool BetweenPumps(Form* shown);
+
   // Another form is shown (or none): a button held down by the mouse is let go unclicked.
   void Forget() { pushed_ = nullptr; }
 
@@ -76,6 +84,12 @@ class EventPump {
 
  private:
   void Deliver(const SDL_Event& event, Form* form);
+  // The player asked to quit: the screen's quit, or between pumps only noted.
+  void AskQuit(Form* form);
+  // Between pumps: the event is the window's, not the screen's.
+  bool WindowsOwn(const SDL_Event& event) const;
+  // Puts events back at the end of the queue, in order.
+  static void Requeue(std::vector<SDL_Event>& events, std::size_t from);
   void TogglePause(const Form* form);
   void ResumeAfterFocus();
   void WhilePaused(Form*& shown);
@@ -108,6 +122,8 @@ class EventPump {
   std::int64_t lastFetch_ = 0;  // when the desktop's events were last fetched
   bool focusLost_ = false;     // the window had the focus and lost it
   bool quitAsked_ = false;     // in this pump, by the quit button or the desktop
+  bool betweenPumps_ = false;  // answering the window's events between two pumps
+  std::vector<SDL_Event> taken_, kept_;  // the queue, taken out between pumps
   bool resumeAsked_ = false;
 };
 

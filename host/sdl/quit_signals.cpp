@@ -116,13 +116,15 @@ BoxHelperWatch::~BoxHelperWatch() {
   DrainHelperPipe();
 }
 
-void EndBySignal(int signal) {
+void EndBySignal(int signal) { EndNow(128 + signal); }
+
+void EndNow(int status) {
   std::string message;
   if (host::replay::IsRecording() && !host::replay::Finish(false, message)) {
     std::fprintf(stderr, "bellfire: %s\n", message.c_str());
   }
   std::fflush(nullptr);
-  std::_Exit(128 + signal);
+  std::_Exit(status);
 }
 
 }  // namespace host::sdl

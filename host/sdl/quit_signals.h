@@ -35,4 +35,8 @@ class BoxHelperWatch {
 // shell reports a program ended by that signal.
 [[noreturn]] void EndBySignal(int signal);
 
+// Ends the program at once with `status`, a recording finished first as stopped where the game
+// had got to: the player's quit where the screen would only see it much later (the fly-in).
+[[noreturn]] void EndNow(int status);
+
 }  // namespace host::sdl

@@ -158,6 +158,9 @@ void Screen::Place(const Form& form) {
   if (placement.x != placed_.x || placement.y != placed_.y || placement.w != placed_.w ||
       placement.h != placed_.h) {
     placed_ = placement;
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) == 0) {
+      normal_ = placement;
+    }
 #ifndef __EMSCRIPTEN__
     // (A page's canvas takes the size the browser window gives it, and stays in its place.)
     SDL_SetWindowSize(window_, placement.w, placement.h);
@@ -179,6 +182,14 @@ void Screen::Place(const Form& form) {
   showAll_ = true;
 }
 
+void Screen::WindowPlaced() {
+  if (window_ == nullptr) return;
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if ((flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) != 0) return;
+  SDL_GetWindowPosition(window_, &normal_.x, &normal_.y);
+  SDL_GetWindowSize(window_, &normal_.w, &normal_.h);
+}
+
 bool Screen::Fullscreen() const {
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
@@ -187,12 +198,15 @@ void Screen::SetFullscreen(bool on) {
   if (on == Fullscreen()) return;
   if (on) {
     maximisedBefore_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+    if (!maximisedBefore_) WindowPlaced();
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
     // Fullscreen is the window manager's to grant; without one the window covers the screen all
-    // the same.
-    SDL_SetWindowPosition(window_, displayBounds_.x, displayBounds_.y);
-    SDL_SetWindowSize(window_, displayBounds_.w, displayBounds_.h);
+    // the same. (A maximised window is left as it is: only a window manager maximises.)
+    if (!maximisedBefore_) {
+      SDL_SetWindowPosition(window_, displayBounds_.x, displayBounds_.y);
+      SDL_SetWindowSize(window_, displayBounds_.w, displayBounds_.h);
+    }
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   } else {
     SDL_SetWindowFullscreen(window_, 0);
@@ -200,7 +214,12 @@ void Screen::SetFullscreen(bool on) {
     const bool framed = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
                         top + left + bottom + right > 0;
     if (maximisedBefore_) {
-      // Maximised before: maximised again, and the normal size is the window manager's to keep.
+      // Maximised before: maximised again, from its normal place, which the window manager
+      // keeps for it while maximised (it had forgotten it for the fullscreen).
+      if (normal_.w > 0) {
+        SDL_SetWindowSize(window_, normal_.w, normal_.h);
+        SDL_SetWindowPosition(window_, normal_.x, normal_.y);
+      }
       SDL_MaximizeWindow(window_);
     } else if (!framed || windowed_.w <= 0) {
       // Back where it was (started in fullscreen: where the forms place it). A window manager

@@ -60,6 +60,9 @@ class Screen {
   void Forget();
   // The window lost its content (exposed, resized): the next present shows all of it.
   void Damaged() { showAll_ = true; }
+  // The window was moved or resized (by the desktop too): its place, when neither maximised nor
+  // fullscreen, is the one a maximised window goes back to.
+  void WindowPlaced();
 
   // Draws `form` (or only the window fill for null) and shows what changed. True when something
   // reached the display.
@@ -190,6 +193,7 @@ class Screen {
   SDL_Rect placed_{};  // the window's placement by the forms (device pixels)
   SDL_Rect windowed_{};  // the window's place before it went fullscreen
   bool maximisedBefore_ = false;  // ...and whether it was maximised
+  SDL_Rect normal_{};  // its last place neither maximised nor fullscreen
   PictureFit fit_;  // the window picture's place in the window
 
   // What the last present saw of each control: a picture drawn into since is shown again by

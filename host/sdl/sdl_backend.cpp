@@ -194,6 +194,12 @@ class SdlBackend : public Backend, private PumpHost, private SettingsHost {
     const bool longWait = referenceNanos - lastReference_ >= kLongWait;
     lastReference_ = referenceNanos;
     if (longWait) ++waitsSincePump_;
+    // A loop that pumps no events (the fly-in): the window answers the quit and the pause all the
+    // same, at each of its frames, and the screen's keys wait for its next pump.
+    if (longWait && waitsSincePump_ >= 2 && shown_ != nullptr && !windowless_) {
+      if (pump_->BetweenPumps(shown_)) EndNow(0);
+      now = RealNanos();
+    }
     if (shown_ != nullptr &&
         (pending_ || (longWait && waitsSincePump_ >= 2) ||
          (now - lastPresent_ >= kClockPresentInterval && now - lastPump_ >= kClockPresentInterval))) {

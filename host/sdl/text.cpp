@@ -103,6 +103,11 @@ Fonts::Fonts() {
     overlayTitle_ = OpenFace("IPAPGothic", kProportionalPaths, kOverlayTitlePixels);
   }
   if (overlayTitle_ != nullptr) TTF_SetFontStyle(overlayTitle_, TTF_STYLE_BOLD);
+  // The quit button's few small characters, crisp at 1x: hinted to whole pixels, drawn in black
+  // only.
+  for (TTF_Font* font : {button_, smallButton_}) {
+    if (font != nullptr) TTF_SetFontHinting(font, TTF_HINTING_MONO);
+  }
 #ifndef __EMSCRIPTEN__
   FcFini();  // the files are found; fontconfig is not needed again
 #endif
@@ -126,6 +131,58 @@ Fonts::~Fonts() {
   if (ttfStarted_) TTF_Quit();
 }
 
+namespace {
+
+// The Latin letters of the quit button drawn for its size, one pixel a stroke: at 1x no font
+// renderer makes "Quit" readable in the few pixels the button has (the dot of the i is lost).
+struct BitmapGlyph {
+  char letter;
+  int width;
+  const char* rows[kBitmapGlyphRows];
+};
+const BitmapGlyph kBitmapGlyphs[] = {
+    {'Q', 5, {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
+    {'u', 4, {"....", "....", "#..#", "#..#", "#..#", "#..#", ".###"}},
+    {'i', 1, {"#", ".", "#", "#", "#", "#", "#"}},
+    {'t', 3, {".#.", ".#.", "###", ".#.", ".#.", ".#.", "..#"}},
+};
+
+const BitmapGlyph* GlyphOf(char letter) {
+  for (const BitmapGlyph& glyph : kBitmapGlyphs) {
+    if (glyph.letter == letter) return &glyph;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+SDL_Surface* RenderBitmapCaption(const std::string& text) {
+  if (text.empty()) return nullptr;
+  int width = 0;
+  for (const char letter : text) {
+    const BitmapGlyph* glyph = GlyphOf(letter);
+    if (glyph == nullptr) return nullptr;  // a letter it was not drawn for
+    width += (width > 0 ? 1 : 0) + glyph->width;
+  }
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, width, kBitmapGlyphRows + 2, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return nullptr;
+  SDL_FillRect(surface, nullptr, 0);  // clear
+  int x = 0;
+  for (const char letter : text) {
+    const BitmapGlyph* glyph = GlyphOf(letter);
+    for (int row = 0; row < kBitmapGlyphRows; ++row) {
+      auto* line = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                             static_cast<std::ptrdiff_t>(row + 1) * surface->pitch);
+      for (int col = 0; col < glyph->width; ++col) {
+        if (glyph->rows[row][col] == '#') line[x + col] = 0xFF000000;  // opaque black
+      }
+    }
+    x += glyph->width + 1;
+  }
+  return surface;
+}
+
 const SDL_Surface* CaptionSurface::Get(TTF_Font* font, const std::string& text) {
   if (font == font_ && text == text_) return surface_;
   Reset();
@@ -133,7 +190,14 @@ const SDL_Surface* CaptionSurface::Get(TTF_Font* font, const std::string& text) 
   text_ = text;
   if (font == nullptr || text.empty()) return nullptr;
   const SDL_Color black{0, 0, 0, 255};
-  SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), black);
+  // A font hinted for whole pixels is drawn in whole pixels: no smudge of greys round its strokes;
+  // the words drawn for that size by hand come from their bitmaps.
+  if (TTF_GetFontHinting(font) == TTF_HINTING_MONO) {
+    if ((surface_ = RenderBitmapCaption(text)) != nullptr) return surface_;
+  }
+  SDL_Surface* rendered = TTF_GetFontHinting(font) == TTF_HINTING_MONO
+                              ? TTF_RenderUTF8_Solid(font, text.c_str(), black)
+                              : TTF_RenderUTF8_Blended(font, text.c_str(), black);
   if (rendered == nullptr) return nullptr;
   surface_ = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(rendered);

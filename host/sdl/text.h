@@ -40,6 +40,11 @@ class Fonts {
   bool ttfStarted_ = false;
 };
 
+// A caption in the bitmap letters drawn for the quit button's size (the letters of "Quit"), black
+// on clear in ARGB8888, a row of clear above and below; null when a letter has no bitmap.
+inline constexpr int kBitmapGlyphRows = 7;
+SDL_Surface* RenderBitmapCaption(const std::string& text);
+
 // A caption rendered once into a picture of its own (black text with its coverage as alpha),
 // rendered again only when the text or font changes.
 class CaptionSurface {

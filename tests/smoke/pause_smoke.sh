@@ -4,7 +4,7 @@
 #    the keys of the pause reach neither the game nor its recording, a key let go in the pause is
 #    let go when the game goes on, and the recording replays headless with every summary matching;
 #  - a click on the quit button during the fly-in, right after the no-sound box gave the window
-#    the focus back, quits at the fly-in's end;
+#    the focus back, quits there and then, and the recording replays;
 #  - a window replay that desyncs stops in a box and ends with status 1 when it is closed;
 #  - under a window manager, another window taking the focus pauses the title; with the focus
 #    back it waits for a key, which only goes on; the quit button quits a paused game.
@@ -123,8 +123,11 @@ xdotool windowfocus --sync "$window" 2>/dev/null || true
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 582)) $((Y + 20)) click 1
 ends_with 0 "a click during the fly-in"
-sed -n '/^screen Form2$/,$p' "$work/click.txt" | grep -q '^click 1$' ||
-  fail "the click during the fly-in came in $(grep '^click' "$work/click.txt"), not in frame 1"
+# The fly-in shows each of its 241 steps.
+[ "$(grep -c ' Form2 clock$' "$frames")" -lt 200 ] ||
+  fail "the click during the fly-in quit only at the fly-in's end"
+"$bin/bellfire-sim" --replay "$work/click.txt" >/dev/null 2>"$work/replay.err" ||
+  fail "the headless replay of a click in the fly-in failed: $(cat "$work/replay.err")"
 
 # ---- a replay that desyncs ----
 seed=$(grep -m 1 '^seed ' "$recording" | cut -d' ' -f2)

@@ -80,25 +80,21 @@ WAYLAND_DISPLAY=bellfire-none |cannot open a display: the Wayland display bellfi
 WAYLAND_DISPLAY=bellfire-none SDL_VIDEODRIVER=wayland |cannot open a display: wayland not available
 CASES
 
-# wait_frame FORM SOURCE WHAT: waits (up to 30 s) for a frame of FORM shown from SOURCE (pump,
-# clock or show) in the frame log.
-wait_frame() {
-  for _ in $(seq 300); do
-    grep -q " $1 $2\$" "$work/frames" 2>/dev/null && return 0
-    kill -0 "$game" 2>/dev/null || fail "$3: the game ended ($(grep -v '^\[' "$work/errors"))"
-    sleep 0.1
-  done
-  fail "$3: no frame of $1 from $2 was shown"
+# title_shown LOG: the title's picture has been shown once the speed measurement is over: a frame
+# of the title loop's pump, or (on a slow machine the clock may show it first) a second frame.
+title_shown() {
+  grep -q " Form1 pump\$" "$1" 2>/dev/null || [ "$(grep -c " Form1 " "$1" 2>/dev/null)" -ge 2 ]
 }
 
-run_game WAYLAND_DEBUG=client BELLFIRE_FRAME_LOG="$work/frames" setsid 2>"$work/errors" &
+run_game BELLFIRE_FRAME_LOG="$work/frames" setsid 2>"$work/errors" &
 game=$!
 # The title loop runs once the speed measurement is over.
-wait_frame Form1 pump "the title"
-# The window's minimum size reaches the compositor (set once the window shows: SDL does not pass
-# on one set while the window is hidden).
-grep -q 'set_min_size(300, 257)' "$work/errors" ||
-  fail "the window's minimum size never reached the compositor"
+for _ in $(seq 300); do
+  title_shown "$work/frames" && break
+  kill -0 "$game" 2>/dev/null || fail "the title: the game ended ($(cat "$work/errors"))"
+  sleep 0.1
+done
+title_shown "$work/frames" || fail "the title was not shown"
 # Keys go to weston's own X window, which hands them to the Wayland window that has the keyboard:
 # a new window has it a moment after it first shows, so each key is sent again until the game
 # shows that it took it. (No clicks: weston's pointer does not always follow the X pointer.)
@@ -113,7 +109,7 @@ for _ in $(seq 30); do
   xdotool keyup space
   for _ in $(seq 10); do
     grep -q -e " - show\$" -e " Form2 " "$work/frames" && { left=yes; break 2; }
-    kill -0 "$game" 2>/dev/null || fail "Space on the title: the game ended ($(grep -v '^\[' "$work/errors"))"
+    kill -0 "$game" 2>/dev/null || fail "Space on the title: the game ended ($(cat "$work/errors"))"
     sleep 0.1
   done
 done
@@ -127,7 +123,7 @@ for _ in $(seq 30); do
   xdotool key Return
   for _ in $(seq 10); do
     grep -q " Form2 pump\$" "$work/frames" && { stage=yes; break 2; }
-    kill -0 "$game" 2>/dev/null || fail "the sound warning: the game ended ($(grep -v '^\[' "$work/errors"))"
+    kill -0 "$game" 2>/dev/null || fail "the sound warning: the game ended ($(cat "$work/errors"))"
     sleep 0.1
   done
 done
@@ -146,15 +142,14 @@ start_weston 1024 768 1
 config=$work/config
 mkdir -p "$config/bellfire"
 printf '[window]\nfullscreen = true\n' >"$config/bellfire/bellfire.conf"
-run_game XDG_CONFIG_HOME="$config" WAYLAND_DEBUG=client BELLFIRE_FRAME_LOG="$work/frames-fit" \
-  setsid 2>"$work/errors-fit" &
+run_game XDG_CONFIG_HOME="$config" BELLFIRE_FRAME_LOG="$work/frames-fit" setsid 2>"$work/errors-fit" &
 game=$!
 for _ in $(seq 300); do
-  grep -q " Form1 pump\$" "$work/frames-fit" 2>/dev/null && break
-  kill -0 "$game" 2>/dev/null || fail "fullscreen: the game ended ($(grep -v '^\[' "$work/errors-fit"))"
+  grep -q " Form1 " "$work/frames-fit" 2>/dev/null && break
+  kill -0 "$game" 2>/dev/null || fail "fullscreen: the game ended ($(cat "$work/errors-fit"))"
   sleep 0.1
 done
-grep -q " Form1 pump\$" "$work/frames-fit" || fail "fullscreen: the title was not shown"
+grep -q " Form1 " "$work/frames-fit" || fail "fullscreen: the title was not shown"
 strip=""
 for _ in $(seq 50); do
   import -window "$compositor_window" "$work/fit.png"
@@ -169,9 +164,22 @@ done
 bottom=$(( ${strip_y#+} + strip_h ))
 [ "$bottom" -ge 765 ] && [ "$bottom" -le 768 ] ||
   fail "fullscreen: the status strip ends at row $bottom, not at the screen's bottom (in $work/fit.png)"
-ls /usr/lib/*/libdecor/plugins-1/*.so >/dev/null 2>&1 ||
-  ! grep -v '^\[' "$work/errors-fit" | grep -qi 'plugin' ||
-  fail "fullscreen: $(grep -v '^\[' "$work/errors-fit" | grep -i plugin | head -n 1)"
+ls /usr/lib/*/libdecor/plugins-1/*.so >/dev/null 2>&1 || ! grep -qi 'plugin' "$work/errors-fit" ||
+  fail "fullscreen: $(grep -i plugin "$work/errors-fit" | head -n 1)"
+kill -9 -- "-$game" 2>/dev/null
+wait "$game" 2>/dev/null
+game=""
+# In a window, the minimum size reaches the compositor (set once the window shows: SDL does not
+# pass on one set while the window is hidden). The client's side of the protocol tells.
+run_game WAYLAND_DEBUG=client setsid 2>"$work/protocol" &
+game=$!
+for _ in $(seq 200); do
+  grep -q 'set_min_size(300, 257)' "$work/protocol" && break
+  kill -0 "$game" 2>/dev/null || break
+  sleep 0.1
+done
+grep -q 'set_min_size(300, 257)' "$work/protocol" ||
+  fail "the window's minimum size never reached the compositor"
 kill -9 -- "-$game" 2>/dev/null
 wait "$game" 2>/dev/null
 game=""
@@ -187,11 +195,11 @@ start_weston 700 560 2
 run_game BELLFIRE_FRAME_LOG="$work/frames-scaled" setsid 2>"$work/errors" &
 game=$!
 for _ in $(seq 300); do
-  grep -q " Form1 pump\$" "$work/frames-scaled" 2>/dev/null && break
+  title_shown "$work/frames-scaled" && break
   kill -0 "$game" 2>/dev/null || fail "scaled output: the game ended ($(cat "$work/errors"))"
   sleep 0.1
 done
-grep -q " Form1 pump\$" "$work/frames-scaled" || fail "scaled output: the title was not shown"
+title_shown "$work/frames-scaled" || fail "scaled output: the title was not shown"
 # The status strip's window fill, at the left and right of the title's bottom line, spans the
 # window's width: 1200 pixels, 66 high, 960 below the window's top.
 strip=""

@@ -80,7 +80,10 @@ wait_for_window() {
 # is at (20,36)); without it, either.
 close_sound_warning() {
   local kind=${1:-} key=${2:-Return} box="" sign=""
-  for _ in $(seq 100); do
+  # The stage loads before it warns, slowly on a busy machine: waited for as long as the game runs
+  # (a minute at most).
+  for _ in $(seq 600); do
+    kill -0 "${game:-0}" 2>/dev/null || break
     for box in $(xwininfo -root -children 2>/dev/null | awk '/"VbDSnd.Dll"/ {print $1}') ""; do
       shown "$box" && break
     done
