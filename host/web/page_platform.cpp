@@ -3,7 +3,11 @@
 // display), and Wayland's shared-memory buffers (the canvas takes the window's own surface).
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "host/replay.h"
 
 #include "host/sdl/quit_signals.h"
 #include "host/sdl/video_driver.h"
@@ -15,7 +19,15 @@ void WatchQuitSignals() {}
 int QuitSignal() { return 0; }
 BoxHelperWatch::BoxHelperWatch() = default;
 BoxHelperWatch::~BoxHelperWatch() = default;
-void EndBySignal(int signal) { std::exit(128 + signal); }
+void EndBySignal(int signal) { EndNow(128 + signal); }
+// The recording is finished as on the desktop, and the run ends (without the page's notice).
+void EndNow(int status) {
+  std::string message;
+  if (host::replay::IsRecording() && !host::replay::Finish(false, message)) {
+    std::fprintf(stderr, "bellfire: %s\n", message.c_str());
+  }
+  std::exit(status);
+}
 
 void NameTheWindows() { SDL_SetHint(SDL_HINT_APP_NAME, "Bellfire"); }
 bool ChooseVideoDriver(std::string&) { return true; }
