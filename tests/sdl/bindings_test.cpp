@@ -18,24 +18,9 @@ namespace {
 using sdl_test::Key;
 using sdl_test::VirtualPad;
 
-class KeyForm : public host::Form {
+class KeyForm : public sdl_test::KeyLogForm {
  public:
-  KeyForm() : Form("Form1") {
-    picture.Image.Resize(600, 480);
-    picture.SizeToPicture();
-    sdl_test::PlaceQuitButton(quit);
-    AddPictureBox(picture);
-    AddButton(quit, &picture);
-  }
-  void picture1_keydown(int keycode, int) override {
-    log.push_back("down " + std::to_string(keycode));
-  }
-  void picture1_keyup(int keycode, int) override { log.push_back("up " + std::to_string(keycode)); }
-  void Command1_Click() override { log.push_back("click"); }
-
-  host::PictureBox picture;
-  host::CommandButton quit;
-  std::vector<std::string> log;
+  KeyForm() : KeyLogForm("Form1") {}
 };
 
 // The bindings as a player would write them.

@@ -111,23 +111,9 @@ TEST(Overlay, AClashIsResolvedAndSaid) {
 
 // ---- The pause menu and the options screen on the back end ----
 
-class KeyForm : public host::Form {
+class KeyForm : public sdl_test::KeyLogForm {
  public:
-  KeyForm() : Form("Form2") {
-    picture.Image.Resize(600, 480);
-    picture.SizeToPicture();
-    sdl_test::PlaceQuitButton(quit);
-    AddPictureBox(picture);
-    AddButton(quit, &picture);
-  }
-  void picture1_keydown(int keycode, int) override {
-    log.push_back("down " + std::to_string(keycode));
-  }
-  void picture1_keyup(int keycode, int) override { log.push_back("up " + std::to_string(keycode)); }
-  void Command1_Click() override { log.push_back("click"); }
-  host::PictureBox picture;
-  host::CommandButton quit;
-  std::vector<std::string> log;
+  KeyForm() : KeyLogForm("Form2") {}
 };
 
 std::string ReadText(const std::string& path) {

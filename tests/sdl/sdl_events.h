@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+#include <string>
+#include <vector>
+
 #include "host/host.h"
 
 namespace sdl_test {
@@ -16,6 +19,28 @@ inline void PlaceQuitButton(host::CommandButton& quit) {
   quit.Height = 41;
   quit.Caption = "終了";
 }
+
+// A form with the playfield and the quit button that writes down every key and click it is given
+// ("down 32", "up 32", "click"), shown as the screen `name`.
+class KeyLogForm : public host::Form {
+ public:
+  explicit KeyLogForm(const char* name) : Form(name) {
+    picture.Image.Resize(600, 480);
+    picture.SizeToPicture();
+    PlaceQuitButton(quit);
+    AddPictureBox(picture);
+    AddButton(quit, &picture);
+  }
+  void picture1_keydown(int keycode, int) override {
+    log.push_back("down " + std::to_string(keycode));
+  }
+  void picture1_keyup(int keycode, int) override { log.push_back("up " + std::to_string(keycode)); }
+  void Command1_Click() override { log.push_back("click"); }
+
+  host::PictureBox picture;
+  host::CommandButton quit;
+  std::vector<std::string> log;
+};
 
 inline SDL_Event Key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0, Uint16 mod = KMOD_NONE) {
   SDL_Event e{};
