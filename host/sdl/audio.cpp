@@ -140,6 +140,7 @@ Audio::~Audio() {
     if (piece.music != nullptr) Mix_FreeMusic(piece.music);
   }
   if (mixerOpen_) {
+    WakeDevice();  // the audio thread must be free to end
     Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -195,8 +196,9 @@ void Audio::Limit(void* audio, Uint8* stream, int bytes) {
   const int frames = bytes / static_cast<int>(2 * sizeof(float));
   self->limiter_.Process(samples, frames);
   // Resting: the limiter's look-ahead has emptied too, so nothing of the last sound is held back.
-  const bool idle = !self->musicRendered_ && Mix_Playing(-1) == 0 && Mix_PlayingMusic() == 0 &&
-                    Silent(samples, 2 * frames);
+  // A paused game's effects hold where they are and sound no more.
+  const bool idle = !self->musicRendered_ && Mix_Playing(-1) <= Mix_Paused(-1) &&
+                    Mix_PlayingMusic() == 0 && Silent(samples, 2 * frames);
   self->musicRendered_ = false;
   self->silentPeriods_ = idle ? self->silentPeriods_ + 1 : 0;
   if (self->silentPeriods_ >= kIdlePeriods && self->device_ != 0) {
@@ -207,10 +209,22 @@ void Audio::Limit(void* audio, Uint8* stream, int bytes) {
   }
 }
 
+void Audio::HoldDevice() {
+  // SDL's audio thread takes this lock for every period, paused or not: held here, the thread
+  // waits on it and the sound server hears nothing more until a sound wakes the device. The
+  // lock is SDL's own recursive one, so the mixer's calls from this thread still go through.
+  SDL_LockAudioDevice(device_);
+  held_ = true;
+}
+
 void Audio::WakeDevice() {
   // After the sound has been started: a period being mixed meanwhile sees it playing and does not
   // put the device to rest, and one that did so before has set the flag already.
   if (deviceResting_.exchange(false)) SDL_PauseAudioDevice(device_, 0);
+  if (held_) {
+    held_ = false;
+    SDL_UnlockAudioDevice(device_);
+  }
 }
 
 void Audio::Pause() {

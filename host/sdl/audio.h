@@ -65,6 +65,12 @@ class Audio : public MusicOutput {
   void Pause();
   void Resume();
 
+  // Called from the event pump: once the device rests, its thread is held at the mixer's lock
+  // until the next sound, instead of sending the sound server a period of silence every 12 ms.
+  void HoldRestingDevice() {
+    if (!held_ && deviceResting_.load(std::memory_order_relaxed)) HoldDevice();
+  }
+
  private:
   static constexpr int kChannels = 16;
 
@@ -80,7 +86,9 @@ class Audio : public MusicOutput {
   // number to itself: it is the one device the game opens, found by its state.
   static constexpr int kIdlePeriods = 43;  // half a second
   void WakeDevice();
+  void HoldDevice();
   SDL_AudioDeviceID device_ = 0;           // 0: not found, never rests
+  bool held_ = false;                       // the main thread holds the resting device's lock
   std::atomic<bool> deviceResting_{false};  // set by the audio thread, under the mixer's lock
   int silentPeriods_ = 0;                   // the audio thread's own
   bool musicRendered_ = false;              // the audio thread's own: the synthesiser ran

@@ -300,6 +300,7 @@ void EventPump::WhilePaused(Form*& shown) {
   resumeAsked_ = false;
   // A quit signal ends the pause too: the next pump hands it to the screen.
   while (!resumeAsked_ && !quitAsked_ && QuitSignal() == 0) {
+    host_.PauseWaits();
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kPausedWaitMs) == 0) continue;
     Deliver(event, shown);

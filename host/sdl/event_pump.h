@@ -32,6 +32,8 @@ class PumpHost {
   // the game's clock does not catch up with the time).
   virtual void PauseBegan() = 0;
   virtual void PauseEnded(std::int64_t nanos) = 0;
+  // The pause is waiting for the player: the held sounds may let the device rest.
+  virtual void PauseWaits() {}
 
  protected:
   ~PumpHost() = default;

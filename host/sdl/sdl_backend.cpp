@@ -148,6 +148,7 @@ class SdlBackend : public Backend, private PumpHost, private SettingsHost {
       practiceSpace_ = 0;
     }
     pump_->Pump(shown);
+    if (audio_ != nullptr) audio_->HoldRestingDevice();
     const std::int64_t now = RealNanos();
     lastPump_ = now;
     waitsSincePump_ = 0;
@@ -357,6 +358,9 @@ class SdlBackend : public Backend, private PumpHost, private SettingsHost {
   void PauseBegan() override {
     PauseBeganWithTable();
     if (audio_ != nullptr) audio_->Pause();
+  }
+  void PauseWaits() override {
+    if (audio_ != nullptr) audio_->HoldRestingDevice();
   }
   void PauseEnded(std::int64_t nanos) override {
     if (audio_ != nullptr) audio_->Resume();

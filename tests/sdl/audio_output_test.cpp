@@ -455,6 +455,25 @@ TEST_F(DiskOutput, TheDeviceRestsWhileNothingSoundsAndEverySoundWakesIt) {
   Audio& audio = Open(100, 100);
   CountPeriods();
   ASSERT_TRUE(AwaitDeviceState(SDL_AUDIO_PAUSED)) << "at rest after a silent start";
+  // At rest, SDL's thread still writes a period of silence every 12 ms, until the event pump
+  // holds it; then it writes nothing more (a period may be under way, and one buffered).
+  constexpr long kPeriodBytes = 512 * 8;
+  const auto awaitWritten = [&](long bytes) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Written() < bytes && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return Written() >= bytes;
+  };
+  ASSERT_TRUE(awaitWritten(Written() + 3 * kPeriodBytes)) << "a resting device sends silence";
+  const auto holdAndCheckQuiet = [&] {
+    audio.HoldRestingDevice();
+    const long held = Written();
+    // Time for about 17 periods of a device that were not held.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LE(Written() - held, 2 * kPeriodBytes) << "a held device writes nothing";
+  };
+  holdAndCheckQuiet();
   // Each way a sound starts wakes it, and it rests again once the sound is over.
   const std::string midi = std::string(BELLFIRE_BIN_DIR) + "/Music1.mid";
   struct Way {
@@ -468,8 +487,16 @@ TEST_F(DiskOutput, TheDeviceRestsWhileNothingSoundsAndEverySoundWakesIt) {
        [&] { audio.FreeEffect(buffer); audio.PlayEffect(0); }},
       {"WAV music", [&] { audio.Open(wav); audio.PlayFromStart(); }, [&] { audio.Close(); }},
       {"MIDI music", [&] { audio.Open(midi); audio.PlayFromStart(); }, [&] { audio.Close(); }},
-      {"the end of a pause", [&] { audio.Open(midi); audio.PlayFromStart(); audio.Pause(); },
-       [&] { audio.Close(); }},
+      {"the end of a pause",
+       [&] {
+         // An effect held half-way through, beside the piece.
+         buffer = audio.CreateEffect(tone);
+         audio.PlayEffect(buffer);
+         audio.Open(midi);
+         audio.PlayFromStart();
+         audio.Pause();
+       },
+       [&] { audio.Close(); audio.FreeEffect(buffer); audio.PlayEffect(0); }},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
@@ -484,6 +511,7 @@ TEST_F(DiskOutput, TheDeviceRestsWhileNothingSoundsAndEverySoundWakesIt) {
     EXPECT_GE(gPeriodsMixed.load(), before + 3) << "the mixer mixes again";
     way.stop();
     ASSERT_TRUE(AwaitDeviceState(SDL_AUDIO_PAUSED)) << "at rest again";
+    holdAndCheckQuiet();  // and the next way wakes it from there
   }
   Mix_UnregisterAllEffects(MIX_CHANNEL_POST);
 }
