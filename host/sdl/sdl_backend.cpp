@@ -72,6 +72,7 @@ class SdlBackend : public Backend, private PumpHost, private SettingsHost {
     screen_->SetLanguage(settings.language);
     ShowPicturesIn(settings.language);
     if (!screen_->Open(settings, error)) return false;
+    screen_->SetKeyHelp(KeyHelpOf(settings.bindings, settings.language));
     screen_->SetScaling(settings.scale);
     const char* driver = SDL_GetCurrentVideoDriver();
     windowless_ = driver != nullptr &&
@@ -311,6 +312,7 @@ class SdlBackend : public Backend, private PumpHost, private SettingsHost {
       SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, wanted.pauseOnFocusLoss ? "0" : "1");
     }
     if (!(wanted.bindings == was.bindings)) pump_->Rebound();
+    screen_->SetKeyHelp(KeyHelpOf(wanted.bindings, wanted.language));
     if (store_.changed) store_.changed(wanted);
     // What the player changed is saved; what the command line set and the player left is not.
     Settings& saved = store_.saved;
