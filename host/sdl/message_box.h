@@ -16,6 +16,13 @@ namespace host::sdl {
 // BELLFIRE_MESSAGE_BOX=own: the game's own box even where SDL's could be shown.
 bool OwnMessageBoxForced();
 
+// The window SDL's box is to be given, so that it is transient and modal for the game's window:
+// the window manager then keeps it above the game and gives it the focus when the game is
+// clicked. Null (the box centred on the screen, as the game's window is) for no window, and on an
+// X display without a window manager, where nothing restacks and SDL would place a box given a
+// window that no frame holds off to the side by the window's position.
+SDL_Window* SdlBoxOwner(SDL_Window* window);
+
 class OwnMessageBox {
  public:
   // What an event does to the box.

@@ -135,6 +135,9 @@ bool Screen::Open(const Settings& settings, std::string& error) {
 
 Screen::~Screen() {
   Forget();
+  for (SDL_Surface* text : keyHelpText_) {
+    if (text != nullptr) SDL_FreeSurface(text);
+  }
   fonts_.reset();
   if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);

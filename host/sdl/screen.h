@@ -19,6 +19,7 @@
 
 #include "host/host.h"
 #include "host/sdl/idle_cursor.h"
+#include "host/sdl/key_help.h"
 #include "host/sdl/overlay.h"
 #include "host/sdl/picture_fit.h"
 #include "host/sdl/sdl_backend.h"
@@ -84,6 +85,10 @@ class Screen {
   // The button drawn pushed in (the mouse is held on it), or null.
   void SetPushed(const CommandButton* button) { pushed_ = button; }
 
+  // The lines of the title's key help written over its picture (the keys bound otherwise than
+  // by default), into the window picture only.
+  void SetKeyHelp(const KeyHelp& help);
+
   // The language the captions are shown in (the game gives them in Japanese).
   void SetLanguage(Language language) { language_ = language; }
 
@@ -126,6 +131,10 @@ class Screen {
                   const SDL_Rect& clip);
   void DrawNotice(const SDL_Rect& clip);
   void DrawOverlay(const SDL_Rect& clip);
+  // The title picture under its key help's lines (null when `form` is no title or no line is
+  // written over).
+  const PictureBox* KeyHelpPicture(const Form* form) const;
+  void DrawKeyHelp(const PictureBox& title, const SDL_Rect& clip);
   void Fill(const SDL_Rect& r, const SDL_Rect& clip, Colour colour);
   void Blend(const SDL_Surface* text, int x, int y, const SDL_Rect& clip);
 
@@ -183,6 +192,10 @@ class Screen {
   std::uint64_t seenOverlay_ = 0;  // the stamp of the overlay last shown (0: none)
   // The overlay's texts, two a row (label and value).
   std::array<CaptionSurface, 2 * (Overlay::kMaxRows + 2)> overlayText_;
+  KeyHelp keyHelp_;
+  // Its lines rendered in their colours (ARGB8888), null for none.
+  std::array<SDL_Surface*, kKeyHelpLines> keyHelpText_{};
+  std::array<int, kKeyHelpLines> keyHelpAscent_{};  // of the face each line is in
 
   // Composed a band of rows at a time (small enough to stay in the processor's cache while it is
   // compared and sent on), then kept in the picture of what the window shows.

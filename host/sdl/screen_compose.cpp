@@ -142,6 +142,11 @@ int Screen::ComposeChanges(const Form* form, const SDL_Rect& area, const DeviceP
   // The host's notice over the game (the pause) is drawn by Compose: with it showing, every band
   // is composed. A paused window changes seldom, so this costs nothing that matters.
   if (notice_ != nullptr || overlay_ != nullptr) plainBottom = plainTop;
+  // So are the title's key help lines written over its picture.
+  if (plainBottom > plainTop && KeyHelpPicture(form) != nullptr) {
+    const SDL_Rect help = KeyHelpBox();
+    over[overlays++] = {backdrop->Top + help.y, backdrop->Top + help.y + help.h};
+  }
   const auto plain = [&](int top, int bottom) {
     if (top < plainTop || bottom > plainBottom) return false;
     for (int i = 0; i < overlays; ++i) {
@@ -295,8 +300,78 @@ void Screen::Compose(const Form* form, const SDL_Rect& band) {
         break;
     }
   }
+  if (const PictureBox* title = KeyHelpPicture(form)) DrawKeyHelp(*title, whole);
   if (notice_ != nullptr) DrawNotice(whole);
   if (overlay_ != nullptr && overlay_->Shown()) DrawOverlay(whole);
+}
+
+void Screen::SetKeyHelp(const KeyHelp& help) {
+  if (help == keyHelp_) return;
+  keyHelp_ = help;
+  showAll_ = true;
+  for (std::size_t i = 0; i < keyHelpText_.size(); ++i) {
+    if (keyHelpText_[i] != nullptr) SDL_FreeSurface(keyHelpText_[i]);
+    keyHelpText_[i] = nullptr;
+    const std::string& line = help.lines[i];
+    if (line.empty() || fonts_ == nullptr || fonts_->KeyHelpFont() == nullptr) continue;
+    // In the picture's face where the line fits in the box, else in the narrower one (and cut
+    // at the box's edge).
+    const SDL_Rect band = KeyHelpLine(static_cast<int>(i));
+    const int room = band.x + band.w - KeyHelpTextAt(static_cast<int>(i)).x;
+    TTF_Font* font = fonts_->KeyHelpFont();
+    int w = 0;
+    if (TTF_SizeUTF8(font, line.c_str(), &w, nullptr) == 0 && w > room) {
+      font = fonts_->NarrowKeyHelpFont();
+    }
+    SDL_Surface* rendered =
+        TTF_RenderUTF8_Blended(font, line.c_str(), KeyHelpColour(static_cast<int>(i)));
+    if (rendered == nullptr) continue;
+    keyHelpText_[i] = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(rendered);
+    keyHelpAscent_[i] = TTF_FontAscent(font);  // stands on the picture's baseline
+  }
+}
+
+const PictureBox* Screen::KeyHelpPicture(const Form* form) const {
+  if (!keyHelp_.Any() || form == nullptr || std::strcmp(form->Name(), "Form1") != 0) return nullptr;
+  const PictureBox* title = Backdrop(form);
+  const SDL_Rect box = KeyHelpBox();
+  if (title == nullptr || title->Width < box.x + box.w || title->Height < box.y + box.h) {
+    return nullptr;
+  }
+  return title;
+}
+
+// Each line written again: its band filled with the box's own colour as the picture has it on
+// either side of the text (taken a little inside the box's border and clear of the text, on each
+// row, and blended across), then the line's text on the picture's baseline.
+void Screen::DrawKeyHelp(const PictureBox& title, const SDL_Rect& clip) {
+  constexpr int kLeftSample = 26, kRightSample = 268;
+  for (int i = 0; i < kKeyHelpLines; ++i) {
+    if (keyHelp_.lines[static_cast<std::size_t>(i)].empty()) continue;
+    SDL_Rect band = KeyHelpLine(i);
+    band.x += title.Left;
+    band.y += title.Top;
+    const SDL_Rect d = Intersect(band, clip);
+    for (int y = d.y; y < d.y + d.h; ++y) {
+      const Colour* source = title.Image.Row(y - title.Top);
+      const Colour left = source[kLeftSample], right = source[kRightSample];
+      Colour* row = Target(y);
+      for (int x = d.x; x < d.x + d.w; ++x) {
+        const int t = x - band.x, span = band.w - 1;
+        const auto mix = [t, span](Colour a, Colour b, int shift) {
+          const int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);
+          return static_cast<Colour>((ca * (span - t) + cb * t + span / 2) / span) << shift;
+        };
+        row[x] = mix(left, right, 16) | mix(left, right, 8) | mix(left, right, 0);
+      }
+    }
+    const SDL_Surface* text = keyHelpText_[static_cast<std::size_t>(i)];
+    if (text == nullptr) continue;
+    const SDL_Point at = KeyHelpTextAt(i);
+    Blend(text, title.Left + at.x, title.Top + at.y - keyHelpAscent_[static_cast<std::size_t>(i)],
+          d);
+  }
 }
 
 // The overlay's page as a box like the notice's, the selected item on a light blue bar.

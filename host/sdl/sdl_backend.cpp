@@ -72,6 +72,7 @@ class SdlBackend : public Backend, private PumpHost, private SettingsHost {
     screen_->SetLanguage(settings.language);
     ShowPicturesIn(settings.language);
     if (!screen_->Open(settings, error)) return false;
+    screen_->SetKeyHelp(KeyHelpOf(settings.bindings, settings.language));
     screen_->SetScaling(settings.scale);
     const char* driver = SDL_GetCurrentVideoDriver();
     windowless_ = driver != nullptr &&
@@ -162,16 +163,18 @@ class SdlBackend : public Backend, private PumpHost, private SettingsHost {
     if (QuitSignal() != 0) return;  // the game is ending: no box to hold it up
     if (!windowless_) {
       const BoxHelperWatch helper;
-      // SDL's box where the desktop can show it, centred on the screen as the game's window is
-      // (given that window, SDL's X11 box lands off to the side by the window's position).
-      if (!OwnMessageBoxForced() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(),
-                                                             message.c_str(), nullptr) == 0) {
+      SDL_Window* parent = screen_->Window();
+      if ((SDL_GetWindowFlags(parent) & SDL_WINDOW_SHOWN) == 0) parent = nullptr;
+      // SDL's box where the desktop can show it, transient for the game's window where a window
+      // manager could otherwise raise the game over it (a click on the game would hide the box
+      // behind, and the game, waiting for it, would take no key).
+      if (!OwnMessageBoxForced() &&
+          SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), message.c_str(),
+                                   SdlBoxOwner(parent)) == 0) {
         return;
       }
       if (QuitSignal() != 0) return;  // the signal ended the box
       // Otherwise the game's own, over its window once that is up, also between two screens.
-      SDL_Window* parent = screen_->Window();
-      if ((SDL_GetWindowFlags(parent) & SDL_WINDOW_SHOWN) == 0) parent = nullptr;
       const auto repaint = [this] {
         screen_->Damaged();
         screen_->Present(shown_);
@@ -310,6 +313,7 @@ class SdlBackend : public Backend, private PumpHost, private SettingsHost {
       SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, wanted.pauseOnFocusLoss ? "0" : "1");
     }
     if (!(wanted.bindings == was.bindings)) pump_->Rebound();
+    screen_->SetKeyHelp(KeyHelpOf(wanted.bindings, wanted.language));
     if (store_.changed) store_.changed(wanted);
     // What the player changed is saved; what the command line set and the player left is not.
     Settings& saved = store_.saved;

@@ -20,6 +20,8 @@ constexpr int kSmallButtonPixels = 9;
 // The overlay's text and titles.
 constexpr int kOverlayPixels = 14;
 constexpr int kOverlayTitlePixels = 18;
+// The title picture's key help.
+constexpr int kKeyHelpPixels = 17;
 
 // The file of an installed font family, asked of fontconfig; "" when that family is not there
 // (fontconfig would otherwise happily offer some other font).
@@ -103,6 +105,10 @@ Fonts::Fonts() {
     overlayTitle_ = OpenFace("IPAPGothic", kProportionalPaths, kOverlayTitlePixels);
   }
   if (overlayTitle_ != nullptr) TTF_SetFontStyle(overlayTitle_, TTF_STYLE_BOLD);
+  keyHelp_ = OpenFace("IPAGothic", kGothicPaths, kKeyHelpPixels);
+  narrowKeyHelp_ = OpenFace("IPAPGothic", kProportionalPaths, kKeyHelpPixels);
+  if (keyHelp_ == nullptr) keyHelp_ = narrowKeyHelp_;
+  if (narrowKeyHelp_ == nullptr) narrowKeyHelp_ = keyHelp_;
   // The quit button's few small characters, crisp at 1x: hinted to whole pixels, drawn in black
   // only.
   for (TTF_Font* font : {button_, smallButton_}) {
@@ -128,6 +134,8 @@ Fonts::~Fonts() {
   if (smallButton_ != nullptr) TTF_CloseFont(smallButton_);
   if (overlay_ != nullptr) TTF_CloseFont(overlay_);
   if (overlayTitle_ != nullptr) TTF_CloseFont(overlayTitle_);
+  if (narrowKeyHelp_ != nullptr && narrowKeyHelp_ != keyHelp_) TTF_CloseFont(narrowKeyHelp_);
+  if (keyHelp_ != nullptr) TTF_CloseFont(keyHelp_);
   if (ttfStarted_) TTF_Quit();
 }
 

@@ -29,6 +29,10 @@ class Fonts {
   // The host's overlay pages: their text and their titles, sized to be read at 1×.
   TTF_Font* OverlayFont() const { return overlay_; }
   TTF_Font* OverlayTitleFont() const { return overlayTitle_; }
+  // The title picture's key help: its own face and size, and the narrower proportional face for
+  // a line too long in that one.
+  TTF_Font* KeyHelpFont() const { return keyHelp_; }
+  TTF_Font* NarrowKeyHelpFont() const { return narrowKeyHelp_; }
 
  private:
   TTF_Font* gothic_ = nullptr;
@@ -37,6 +41,8 @@ class Fonts {
   TTF_Font* smallButton_ = nullptr;
   TTF_Font* overlay_ = nullptr;
   TTF_Font* overlayTitle_ = nullptr;
+  TTF_Font* keyHelp_ = nullptr;
+  TTF_Font* narrowKeyHelp_ = nullptr;
   bool ttfStarted_ = false;
 };
 

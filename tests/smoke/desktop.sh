@@ -6,6 +6,7 @@
 #  - after the game's own no-sound box has been shown, closing the window still quits;
 #  - maximised, F11 twice gives the maximised window back, and its normal size is still the
 #    window's own;
+#  - the no-sound box stays above the game's window and takes Return after a click on the game;
 #  - the quit button's text is drawn in two colours at 1x: crisp, no smudge of greys;
 #  - a key bound on the options screen is saved, plays as the key it stands for, and the game's
 #    recording replays headless.
@@ -212,6 +213,35 @@ if command -v openbox >/dev/null; then
   [ "$(size)" = 600x513 ] || fail "maximised, F11 twice, no longer maximised: $(size), not 600x513"
   xdotool key alt+F4
   ends_with 0 "the game after F11"
+
+  # ---- the no-sound box (SDL's) stays above the game and takes the keys after a click on the
+  # game (openbox raises and focuses what is clicked; evilwm does neither) ----
+  start_game "$bin"
+  focus_game
+  xdotool key space
+  find_box
+  game_id=$(printf '0x%x' "$window")
+  box_id=$(printf '0x%x' "$box")
+  owner=$(xprop -id "$box" WM_TRANSIENT_FOR)
+  case "$owner" in *"# $game_id") ;; *) fail "the box is not transient for the game's window: $owner" ;; esac
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove $((X + 300)) $((Y + 450)) click 1
+  # The window manager takes the click before a request made after it: once it has answered
+  # that one (a second desktop), it has restacked and moved the focus for the click.
+  wmctrl -n 2
+  for _ in $(seq 100); do
+    xprop -root _NET_NUMBER_OF_DESKTOPS | grep -q '= 2$' && break
+    sleep 0.1
+  done
+  xprop -root _NET_NUMBER_OF_DESKTOPS | grep -q '= 2$' || fail "openbox did not add a desktop"
+  stacking=$(xprop -root _NET_CLIENT_LIST_STACKING)
+  [ "${stacking##* }" = "$box_id" ] || fail "a click on the game stacked it above the box: $stacking"
+  xdotool key Return
+  for _ in $(seq 50); do shown "$box" || break; sleep 0.1; done
+  shown "$box" && fail "Return after a click on the game did not close the box (focus $(xdotool getwindowfocus))"
+  wait_for_frame "Form2 pump" 0
+  xdotool key alt+F4
+  ends_with 0 "the game after the box"
   kill "$wm" 2>/dev/null
 fi
 

@@ -6,7 +6,9 @@
 #   virtual X server with W bound to Up and S to Down holds Up and Down key records, and none of
 #   W, S or the up arrow, which is bound away; the recording replays headless;
 # - `language = en` shows the title in English: its key help and the quit button differ from the
-#   Japanese title (the default, and what `--language ja` gives over the file), and nothing else.
+#   Japanese title (the default, and what `--language ja` gives over the file), and nothing else;
+#   the file's W and S for Up and Down are written over the help's move line, the rest of the
+#   title is the default one.
 #   settings_smoke.sh PROGRAM_FOLDER [DIR]   (the screenshots go to DIR)
 set -u
 bin=$1
@@ -126,8 +128,14 @@ differing() {
 outside() {
   convert "$1" -fill black -draw "rectangle 16,234 282,392" -draw "rectangle 568,0 599,43" "$2"
 }
-[ "$(differing "$out/title-ja.png" "$out/title-ja-option.png")" = 0 ] ||
+# The file binds Up and Down to W and S: its title writes them over the help's move line
+# (258x22+20+293), and is the default title everywhere else.
+convert "$out/title-ja.png" -fill black -draw "rectangle 20,293 277,314" "$work/ja-moveless.png"
+convert "$out/title-ja-option.png" -fill black -draw "rectangle 20,293 277,314" "$work/ja-option-moveless.png"
+[ "$(differing "$work/ja-moveless.png" "$work/ja-option-moveless.png")" = 0 ] ||
   fail "--language ja over the file's en is not the Japanese title"
+n=$(differing "$out/title-ja.png" "$out/title-ja-option.png" "258x22+20+293")
+[ "$n" -gt 100 ] || fail "the help's move line does not show W and S bound to Up and Down ($n pixels differ)"
 for area in "262x154+18+236" "25x41+570+0"; do
   n=$(differing "$out/title-ja.png" "$out/title-en.png" "$area")
   [ "$n" -gt 100 ] || fail "the English title is the Japanese one in $area ($n pixels differ)"
