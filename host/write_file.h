@@ -14,6 +14,11 @@ namespace host {
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error,
                          bool* replaced = nullptr);
 
+// Told the path of each file written by WriteFileAtomically once it has taken its place (the
+// browser page hands the file on to the browser's storage then). Null: nobody is told.
+using WrittenFileWatcher = void (*)(const std::string& path);
+void SetWrittenFileWatcher(WrittenFileWatcher watcher);
+
 // Makes the folder `path` and the folders above it that are missing (mode 0700 for new ones).
 bool MakeFolders(const std::string& path, std::string& error);
 

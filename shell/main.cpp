@@ -336,12 +336,12 @@ int RunGame(int argc, char** argv) {
       host::scores::Messages messages;
       const int place =
           bellfire::KeepGame(scoreFolder, end, settings.cleanDrawing, messages, &lastEntry);
-      for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
       if (place > 0) {
         host::scores::Table table;
         host::scores::ReadTable(scoreFolder, table, messages);
         host::sdl::AskName(*backend, place, end.score, table.name);
       }
+      for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
       // A practice start chosen in the table is for one game.
       if (end.practice != 0 && options.warp.empty()) bellfire::SetPracticeStage(0);
     });

@@ -1,15 +1,19 @@
 // The browser page's program: the game as the desktop plays it, in the page's canvas.
 //
-// The page (page.js) prepares its file system before this runs: the game's files in /game, the
-// settings taken from the page's address and the browser's storage as a settings file in
-// /settings/bellfire.conf, and, for ?replay=URL, the recording in /replay/game.rec. Every game
-// played is recorded into /recording/game.rec, which the page offers for download. The run ends
-// as the desktop game's does, with the quit button; the page then says so over the picture.
+// The page (page.js) prepares its file system before this runs: the game's files in /game; the
+// player's settings file and score table where the desktop keeps them (under XDG_CONFIG_HOME
+// and XDG_DATA_HOME), loaded from the browser's storage, and handed back to it after each file
+// the game writes there; the settings taken from the page's address in /page/address.conf, which
+// win for this visit as the desktop's command line does; and, for ?replay=URL, the recording in
+// /replay/game.rec. Every game played is recorded into /recording/game.rec, which the page
+// offers for download. The run ends as the desktop game's does, with the quit button; the page
+// then says so over the picture.
 #include <SDL.h>
 #include <emscripten.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
@@ -18,15 +22,23 @@
 #include "engine/clean_drawing.h"
 #include "engine/state_summary.h"
 #include "host/replay.h"
+#include "host/score_table.h"
 #include "host/sdl/sdl_backend.h"
 #include "host/sdl/settings_file.h"
+#include "host/sdl/settings_save.h"
+#include "host/write_file.h"
 #include "platform/program_failure.h"
+#include "shell/game_ends.h"
+#include "shell/score_keeper.h"
 #include "shell/screens.h"
 
 namespace {
 
 constexpr const char* kGameFolder = "/game";
-constexpr const char* kSettingsFile = "/settings/bellfire.conf";
+constexpr const char* kAddressSettings = "/page/address.conf";
+// The settings an earlier page kept in the browser's local storage, moved into the settings
+// file once.
+constexpr const char* kEarlierSettings = "/page/earlier.conf";
 constexpr const char* kReplayFile = "/replay/game.rec";
 constexpr const char* kRecordingFolder = "/recording";
 constexpr const char* kRecordingFile = "/recording/game.rec";
@@ -43,16 +55,50 @@ void TellPage(const char* how, const std::string& detail) {
          detail.c_str());
 }
 
+// Each file the game has written, told to the page, which keeps it in the browser's storage.
+void TellPageOfWrite(const std::string& path) {
+  EM_ASM({ if (Module.fileWritten) Module.fileWritten(UTF8ToString($0)); }, path.c_str());
+}
+
+void SayAll(const host::scores::Messages& messages) {
+  for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
+}
+
+// The settings in force and what the options screen saves: the settings file, then (once) what
+// an earlier page kept, then the address's settings, which hold for this visit only.
+host::sdl::Settings SettingsInForce(host::sdl::SettingsStore& store) {
+  store.path = host::sdl::SettingsFilePath();
+  std::vector<std::string> warnings;
+  host::sdl::LoadSettingsFile(store.path, store.saved, warnings);
+  if (Exists(kEarlierSettings)) {
+    host::sdl::LoadSettingsFile(kEarlierSettings, store.saved, warnings);
+    std::string error;
+    if (host::sdl::SaveSettingsFile(store.path, store.saved, error)) {
+      EM_ASM({ if (Module.earlierSettingsMoved) Module.earlierSettingsMoved(); });
+    } else {
+      warnings.push_back("the settings of earlier visits stay where they were: " + error);
+    }
+  }
+  host::sdl::Settings settings = store.saved;
+  host::sdl::LoadSettingsFile(kAddressSettings, settings, warnings);
+  for (const std::string& warning : warnings) {
+    std::fprintf(stderr, "bellfire: warning: %s\n", warning.c_str());
+  }
+  // The page has said it once on the console; the options screen says it too.
+  if (const char* problem = std::getenv("BELLFIRE_STORAGE_PROBLEM")) store.unkept = problem;
+  store.changed = [](const host::sdl::Settings& now) {
+    bellfire::engine::SetCleanDrawing(now.cleanDrawing);
+  };
+  return settings;
+}
+
 int RunPage() {
   // A page's process inherits no umask, and Emscripten's own masks every permission: the files
   // the game writes (its recording, its settings) would be left unreadable, even to the page.
   umask(022);
-  host::sdl::Settings settings;
-  std::vector<std::string> warnings;
-  host::sdl::LoadSettingsFile(kSettingsFile, settings, warnings);
-  for (const std::string& warning : warnings) {
-    std::fprintf(stderr, "bellfire: warning: %s\n", warning.c_str());
-  }
+  host::SetWrittenFileWatcher(TellPageOfWrite);
+  host::sdl::SettingsStore store;
+  const host::sdl::Settings settings = SettingsInForce(store);
   host::replay::Recording recording;
   const bool replaying = Exists(kReplayFile);
   std::string error;
@@ -74,7 +120,8 @@ int RunPage() {
   host::SetInstalledProgramFolder(kGameFolder);
   // Keys reach the game only while its canvas has the focus.
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
-  std::unique_ptr<host::Backend> backend = host::sdl::CreateBackend(error, settings);
+  std::unique_ptr<host::Backend> backend =
+      host::sdl::CreateBackend(error, settings, std::move(store));
   if (!backend) {
     std::fprintf(stderr, "bellfire: %s\n", error.c_str());
     TellPage("failed", error);
@@ -88,6 +135,41 @@ int RunPage() {
     auto summary = [&screens](std::string& out) {
       bellfire::SummariseState(screens.Game(), screens.Current(), out);
     };
+    // Every game is kept in memory from its title on; one that ranks enters the score table
+    // with its recording and is named at once, over the game. Not while a recording replays.
+    const std::string scoreFolder = host::scores::DataFolder();
+    std::string lastEntry;
+    bellfire::GameEnds ends(screens, [&](bellfire::GameEnd& end) {
+      host::scores::Messages messages;
+      const int place =
+          bellfire::KeepGame(scoreFolder, end, settings.cleanDrawing, messages, &lastEntry);
+      if (place > 0) {
+        host::scores::Table table;
+        host::scores::ReadTable(scoreFolder, table, messages);
+        host::sdl::AskName(*backend, place, end.score, table.name);
+      }
+      SayAll(messages);
+    });
+    if (!replaying) {
+      host::sdl::ScoreActions actions;
+      actions.read = [&scoreFolder](host::scores::Table& table) {
+        host::scores::Messages messages;
+        host::scores::ReadTable(scoreFolder, table, messages);
+        SayAll(messages);
+      };
+      actions.named = [&scoreFolder, &lastEntry](const std::string& name) {
+        host::scores::Messages messages;
+        host::scores::RenameEntry(scoreFolder, lastEntry, name, messages);
+        SayAll(messages);
+      };
+      // No practice start: the page records the whole visit, and a practice game's start is
+      // not in a recording that began before it.
+      host::sdl::UseScoreTable(*backend, std::move(actions));
+      host::replay::StartKeepingGames(BELLFIRE_VERSION, summary, [&game](host::replay::Start& s) {
+        bellfire::TitleStartOf(game, s);
+      });
+      host::replay::SetPumpWatcher([&ends]() { ends.Pump(); });
+    }
     bool running = true;
     if (replaying) {
       host::replay::ReplayHandlers handlers;
@@ -109,8 +191,10 @@ int RunPage() {
         std::fprintf(stderr, "bellfire: %s (the game is not recorded)\n", error.c_str());
       }
     }
-    bellfire::RunProgram(screens, bellfire::ScreenId::Form1, nullptr);
+    bellfire::RunProgram(screens, bellfire::ScreenId::Form1, replaying ? nullptr : &ends);
     running = false;
+    host::replay::SetPumpWatcher({});
+    host::replay::StopKeepingGames();
     if (!host::replay::Finish(true, error) && desync.empty()) desync = error;
   }
   host::Install(nullptr);

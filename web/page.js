@@ -1,13 +1,15 @@
-// The page around the game: its settings from the address and the browser's storage, a
-// recording to replay (?replay=URL), the download of the game just played, the keys that stay
-// the browser's, and the notice once the game has ended.
+// The page around the game: the settings taken from the address, the player's settings file
+// and score table kept in the browser's storage, a recording to replay (?replay=URL), the
+// download of the game just played, the keys that stay the browser's, and the notice once the
+// game has ended.
 'use strict';
 
 (function () {
   const canvas = document.getElementById('canvas');
   const bar = document.getElementById('bar');
   const params = new URLSearchParams(location.search);
-  const kStore = 'bellfire-settings';
+  // Where an earlier page kept the address's settings (now moved into the settings file).
+  const kEarlierStore = 'bellfire-settings';
 
   // The settings of the settings file, by the short names the address may use; any other
   // setting is named "section.name" (keys.Up=W,Up).
@@ -22,27 +24,34 @@
   };
   const kPageOnly = new Set(['replay', 'frames', 'reset-settings']);
 
-  // The address's settings are kept: the next visit without them plays with them too.
-  function settingsInForce() {
-    let kept = {};
-    try {
-      kept = JSON.parse(localStorage.getItem(kStore) || '{}') || {};
-    } catch (e) {
-      kept = {};
-    }
-    if (params.has('reset-settings')) kept = {};
+  // The address's settings: in force for this visit, as the desktop's command line is.
+  function addressSettings() {
+    const settings = {};
     for (const [key, value] of params) {
       if (kPageOnly.has(key)) continue;
       const name = kShort[key] || key;
       if (!/^[a-z]+\.[A-Za-z-]+$/.test(name) || /[\r\n]/.test(value)) continue;
-      kept[name] = value;
+      settings[name] = value;
     }
+    return settings;
+  }
+
+  // What an earlier page kept of the address's settings, or null.
+  function earlierSettings() {
     try {
-      localStorage.setItem(kStore, JSON.stringify(kept));
+      const kept = JSON.parse(localStorage.getItem(kEarlierStore) || 'null');
+      return kept && typeof kept === 'object' && Object.keys(kept).length ? kept : null;
     } catch (e) {
-      // Storage refused (private window): the settings hold for this visit.
+      return null;
     }
-    return kept;
+  }
+
+  function forgetEarlierSettings() {
+    try {
+      localStorage.removeItem(kEarlierStore);
+    } catch (e) {
+      // Nothing to forget where the storage is refused.
+    }
   }
 
   function settingsFileText(settings) {
@@ -59,6 +68,217 @@
     return text;
   }
 
+  // ---- The browser's storage ----------------------------------------------------------------
+  // The game keeps its settings file and score table where the desktop does (the folders under
+  // XDG_CONFIG_HOME and XDG_DATA_HOME). Their files are kept in the browser's IndexedDB, one
+  // record a file: loaded before the game starts, and stored again after each file the game has
+  // written there (and when the tab is hidden or left). A storage that cannot be used is said
+  // once; the game goes on, its settings and scores lasting for the visit.
+  const kConfigHome = '/home/web_user/.config';
+  const kDataHome = '/home/web_user/.local/share';
+  const kKeptFolders = [kConfigHome + '/bellfire', kDataHome + '/bellfire'];
+  const kSettingsFile = kConfigHome + '/bellfire/bellfire.conf';
+  const storage = {
+    db: null,
+    stored: new Map(),  // path -> the file's node and time as last stored
+    busy: false,
+    again: false,
+    waiting: [],        // told once the files as they are now are stored
+    failedOnce: false,
+    said: '',
+  };
+
+  function storageProblem(what, error) {
+    const reason = (error && (error.message || error.name)) || String(error || 'refused');
+    const line = what + ' (' + reason + ')';
+    if (line === storage.said) return;
+    storage.said = line;
+    console.warn('bellfire: ' + line);
+    say(line.replace(/&/g, '&amp;').replace(/</g, '&lt;'));
+    return reason;
+  }
+
+  function openStorage() {
+    return new Promise((resolve, reject) => {
+      let request;
+      try {
+        request = indexedDB.open('bellfire', 1);
+      } catch (e) {
+        reject(e);
+        return;
+      }
+      request.onupgradeneeded = () => request.result.createObjectStore('files');
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+  }
+
+  // Every file below the kept folders: path -> {node, timestamp}.
+  function keptFiles() {
+    const FS = Module.FS;
+    const files = new Map();
+    const visit = (folder) => {
+      let names;
+      try {
+        names = FS.readdir(folder);
+      } catch (e) {
+        return;  // not made yet
+      }
+      for (const name of names) {
+        if (name === '.' || name === '..' || name[0] === '.') continue;  // the writes' own
+        const path = folder + '/' + name;
+        const node = FS.lookupPath(path).node;
+        if (FS.isDir(node.mode)) {
+          visit(path);
+        } else if (FS.isFile(node.mode)) {
+          files.set(path, { node, timestamp: node.timestamp });
+        }
+      }
+    };
+    kKeptFolders.forEach(visit);
+    return files;
+  }
+
+  function loadKept(db) {
+    return new Promise((resolve, reject) => {
+      const FS = Module.FS;
+      const transaction = db.transaction('files', 'readonly');
+      const cursor = transaction.objectStore('files').openCursor();
+      cursor.onsuccess = () => {
+        const at = cursor.result;
+        if (!at) return;
+        const path = String(at.key);
+        if (kKeptFolders.some((folder) => path.startsWith(folder + '/'))) {
+          FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+          FS.writeFile(path, new Uint8Array(at.value));
+        }
+        at.continue();
+      };
+      transaction.oncomplete = () => {
+        storage.stored = keptFiles();
+        resolve(db);
+      };
+      transaction.onabort = () => reject(transaction.error);
+    });
+  }
+
+  // Stores the kept files that changed since they were last stored, and forgets those the game
+  // removed, in one transaction; `then` is told once it is done.
+  function keep(then) {
+    if (!storage.db) return;
+    if (then) storage.waiting.push(then);
+    if (storage.busy) {
+      storage.again = true;
+      return;
+    }
+    storage.busy = true;
+    const told = storage.waiting;
+    storage.waiting = [];
+    const files = keptFiles();
+    const finished = (error) => {
+      storage.busy = false;
+      if (error) {
+        // Once more at once (a file may have gone between the look and the store), then said.
+        if (!storage.failedOnce) {
+          storage.failedOnce = true;
+          storage.waiting = told.concat(storage.waiting);
+          keep();
+          return;
+        }
+        storageProblem('the browser\'s storage refused the settings and scores: they last ' +
+                       'for this visit only', error);
+        storage.failedOnce = false;
+        storage.waiting = told.concat(storage.waiting);
+      } else {
+        storage.failedOnce = false;
+        storage.stored = files;
+        told.forEach((f) => f());
+        window.dispatchEvent(new CustomEvent('bellfire-kept'));
+      }
+      if (storage.again) {
+        storage.again = false;
+        keep();
+      }
+    };
+    let transaction;
+    try {
+      transaction = storage.db.transaction('files', 'readwrite');
+      const store = transaction.objectStore('files');
+      for (const [path, now] of files) {
+        const was = storage.stored.get(path);
+        if (was && was.node === now.node && was.timestamp === now.timestamp) continue;
+        store.put(Module.FS.readFile(path), path);
+      }
+      for (const path of storage.stored.keys()) {
+        if (!files.has(path)) store.delete(path);
+      }
+    } catch (e) {
+      if (transaction) transaction.abort();
+      finished(e);
+      return;
+    }
+    transaction.oncomplete = () => finished(null);
+    transaction.onabort = () => finished(transaction.error || new Error('aborted'));
+  }
+
+  // A file the game has written (the settings, the table, a recording): kept once the game's
+  // frame is over (a change of the table writes and removes several files at once).
+  let keepSoon = false;
+  function fileWritten(path) {
+    if (!storage.db || keepSoon || !kKeptFolders.some((f) => path.startsWith(f + '/'))) return;
+    keepSoon = true;
+    setTimeout(() => {
+      keepSoon = false;
+      keep();
+    }, 0);
+  }
+  window.addEventListener('pagehide', () => keep());
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') keep();
+  });
+
+  // Before the game starts: the kept files in place, then the settings files the game reads
+  // first. Without a storage the earlier page's settings still hold, under the address's.
+  function prepareFiles() {
+    const FS = Module.FS;
+    const earlier = earlierSettings();
+    const address = addressSettings();
+    FS.mkdirTree('/page');
+    if (params.has('reset-settings')) {
+      forgetEarlierSettings();
+      try {
+        FS.unlink(kSettingsFile);
+      } catch (e) {
+        // No settings file yet.
+      }
+      keep();
+    } else if (earlier && storage.db) {
+      FS.writeFile('/page/earlier.conf', settingsFileText(earlier));
+    } else if (earlier) {
+      for (const [name, value] of Object.entries(earlier)) {
+        if (!(name in address)) address[name] = value;
+      }
+    }
+    FS.writeFile('/page/address.conf', settingsFileText(address));
+  }
+
+  function prepareStorage() {
+    const FS = Module.FS;
+    Module.ENV.XDG_CONFIG_HOME = kConfigHome;
+    Module.ENV.XDG_DATA_HOME = kDataHome;
+    Module.addRunDependency('storage');
+    openStorage().then(loadKept).then((db) => {
+      storage.db = db;
+    }).catch((error) => {
+      storage.db = null;
+      Module.ENV.BELLFIRE_STORAGE_PROBLEM = storageProblem(
+        'the browser\'s storage cannot be used: the settings and scores last for this visit only',
+        error);
+    }).then(() => {
+      prepareFiles();
+      Module.removeRunDependency('storage');
+    });
+  }
   // Keys the browser keeps: with Ctrl, Alt or Meta held, and the function keys. They never reach
   // the game, whose keys are plain ones.
   window.addEventListener('keydown', browserKey, true);
@@ -133,8 +353,7 @@
     printErr: (text) => console.warn(text),
     preRun: [() => {
       const FS = Module.FS;
-      FS.mkdirTree('/settings');
-      FS.writeFile('/settings/bellfire.conf', settingsFileText(settingsInForce()));
+      prepareStorage();
       if (params.has('frames')) {
         FS.createDevice('/dev', 'frames', null, frameLogByte);
         Module.ENV.BELLFIRE_FRAME_LOG = '/dev/frames';
@@ -156,6 +375,9 @@
       }
     }],
     onRuntimeInitialized: () => canvas.focus(),
+    fileWritten: fileWritten,
+    // The settings an earlier page kept are in the settings file: forgotten once it is stored.
+    earlierSettingsMoved: () => keep(forgetEarlierSettings),
     // How the run ended: "ended", "replayed", "desync" or "failed", and what it said.
     runEnded: (how, detail) => {
       window.bellfire.ended = { how, detail };

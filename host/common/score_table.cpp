@@ -22,6 +22,11 @@ namespace host::scores {
 
 namespace {
 
+// The longest time a table entry can name: ten years (a long is 32 bits in the browser's build,
+// where a century would not fit).
+constexpr long kLongestGame = 10L * 365 * 24 * 3600;
+
+
 constexpr const char kMagic[] = "bellfire-scores";
 constexpr int kVersion = 1;
 
@@ -220,7 +225,7 @@ bool ParseTable(std::string_view text, Table& table, std::string& error) {
       e.stage = static_cast<int>(number);
     }
     e.date = w[3];
-    good = good && ValidDate(e.date) && Whole(w[4], e.seconds, 0, 100L * 365 * 24 * 3600) &&
+    good = good && ValidDate(e.date) && Whole(w[4], e.seconds, 0, kLongestGame) &&
            Whole(w[5], number, 0, 100000);
     e.speed = static_cast<int>(number);
     good = good && (w[6] == "plain" || w[6] == "clean") && ValidName(w[7]) &&

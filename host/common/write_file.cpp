@@ -12,6 +12,8 @@ namespace host {
 
 namespace {
 
+WrittenFileWatcher watcher_ = nullptr;
+
 std::string Reason(const std::string& path, int error) {
   return path + ": " + std::strerror(error);
 }
@@ -71,8 +73,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
     ::close(dir);
   }
   if (replaced != nullptr) *replaced = existed;
+  if (watcher_ != nullptr) watcher_(path);
   return true;
 }
+
+void SetWrittenFileWatcher(WrittenFileWatcher watcher) { watcher_ = watcher; }
 
 bool MakeFolders(const std::string& path, std::string& error) {
   if (path.empty()) return true;

@@ -87,8 +87,8 @@ std::string ScoresPage::Footer() const {
       return InLanguageOf(s, "この回の記録は再生できません", "This game's recording does not replay");
     }
     const std::string look = e.clean ? "clean" : "plain";
-    return TimeText(e.seconds) + "  speed " + std::to_string(e.speed) + "  " + look + "  " +
-           InLanguageOf(s, "決定: 再生", "Enter: watch");
+    const std::string line = TimeText(e.seconds) + "  speed " + std::to_string(e.speed) + "  " + look;
+    return actions_.watch ? line + "  " + InLanguageOf(s, "決定: 再生", "Enter: watch") : line;
   }
   if (selected_ == (Entries() == 0 ? 1 : Entries()) && actions_.practice) {
     return InLanguageOf(s, "←→ 面を選ぶ  決定: 開始 (記録に残りません)",

@@ -282,7 +282,13 @@ class SdlBackend : public Backend, private PumpHost, private SettingsHost {
     settings_.fullscreen = screen_->Fullscreen();  // F11 may have switched it
     return settings_;
   }
-  const std::string& SaveProblem() const override { return saveProblem_; }
+  const std::string& SaveProblem() const override {
+    if (!saveProblem_.empty() || store_.unkept.empty()) return saveProblem_;
+    unkeptLine_ = std::string(InLanguageOf(settings_, "設定はこの回かぎりです: ",
+                                           "The settings last for this visit only: ")) +
+                  store_.unkept;
+    return unkeptLine_;
+  }
   void HearSound(bool on) override {
     if (audio_ == nullptr) return;
     if (on) {
@@ -407,6 +413,7 @@ class SdlBackend : public Backend, private PumpHost, private SettingsHost {
   SettingsStore store_;
   std::string saveProblem_;    // shown on the options screen
   std::string lastSaveError_;  // said on standard error
+  mutable std::string unkeptLine_;  // the store's `unkept`, as the options screen says it
   long lastEffect_ = -1;       // the effect last played, heard when its volume changes
   Form* shown_ = nullptr;
   bool quitDelivered_ = false;  // a quit signal was handed to the shown screen

@@ -38,6 +38,9 @@ struct SettingsStore {
   Settings saved;
   // Told of every change of the settings in force (the program start hands clean drawing on).
   std::function<void(const Settings&)> changed;
+  // Why what is saved lasts only for this run, or "" (the browser page whose storage cannot be
+  // used): the options screen says it where it says a save that failed.
+  std::string unkept;
 };
 
 // The score table in the overlay: H on the title and "Scores" in the pause menu show it. Without

@@ -84,6 +84,24 @@ TEST(WriteFileAtomically, AFolderThatCannotBeWrittenIsOneLineNamingTheFile) {
   EXPECT_EQ(error.find('\n'), std::string::npos);
 }
 
+// What the watcher saw: each path it was told and the file's text at that moment.
+std::string told;
+void Watch(const std::string& path) { told += path + "=" + Contents(path) + ";"; }
+
+TEST(WriteFileAtomically, TellsTheWatcherOfEachFileInPlaceAndOfNoFailedWrite) {
+  const std::string folder = TempFolder();
+  std::string error;
+  told.clear();
+  host::SetWrittenFileWatcher(Watch);
+  const bool wrote = host::WriteFileAtomically(folder + "/scores", "table\n", error);
+  const bool failed = !host::WriteFileAtomically(folder + "/missing/scores", "x", error);
+  host::SetWrittenFileWatcher(nullptr);
+  ASSERT_TRUE(host::WriteFileAtomically(folder + "/later", "y", error)) << error;
+  EXPECT_TRUE(wrote);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(told, folder + "/scores=table\n;");
+}
+
 TEST(MakeFolders, MakesEveryMissingFolderAndRefusesAFile) {
   const std::string folder = TempFolder();
   std::string error;

@@ -3,7 +3,10 @@
 picture is the simulator's pixel for pixel; Space starts stage 1 and its frames go on, P pauses
 and goes on; a game played in the page and quit from the pause menu replays in the simulator
 with every summary matching, and a recording made natively replays in the page the same way;
-the console shows no error all along.
+a setting changed on the options screen and a game entered in the score table are still there
+after a reload, the address's settings win for their visit without being kept, the settings an
+earlier page kept are moved into the settings file, and a storage that cannot be used is said
+while the game goes on; the console shows no error all along.
 
     tests/web/page_test.py PAGE_FOLDER RECORDING BELLFIRE_SIM
 
@@ -57,16 +60,25 @@ VISIBILITY = """(() => {
 })()"""
 
 
-class Page:
-    """One browser with the page loaded; console errors and exceptions are kept."""
+# The page's word that the browser's storage holds the game's files as they are (s.kept counts).
+KEPT = """window.addEventListener('bellfire-kept', () => {
+  window.__bf.kept = (window.__bf.kept || 0) + 1; __bfCheck(); });"""
 
-    def __init__(self, url):
+
+class Page:
+    """One browser with the page loaded; console errors and exceptions are kept, and warnings.
+    `before`: a script of the test's own, run in every page before the page's."""
+
+    def __init__(self, url, before=None):
         self.errors = []
+        self.warnings = []
         self.browser = Browser()
         self.browser.open_page()
         self.browser.on_event(self._event)
         self.browser.send('Emulation.setFocusEmulationEnabled', {'enabled': True})
-        self.browser.send('Page.addScriptToEvaluateOnNewDocument', {'source': WATCH})
+        for script in (WATCH, KEPT, before):
+            if script:
+                self.browser.send('Page.addScriptToEvaluateOnNewDocument', {'source': script})
         self.browser.navigate(url)
 
     def _event(self, message):
@@ -79,6 +91,8 @@ class Page:
             self.errors.append(' '.join(str(a.get('value')) for a in params['args']))
         elif method == 'Log.entryAdded' and params['entry']['level'] == 'error':
             self.errors.append(params['entry']['text'])
+        if method == 'Runtime.consoleAPICalled' and params['type'] == 'warning':
+            self.warnings.append(' '.join(str(a.get('value')) for a in params['args']))
 
     def wait(self, condition):
         """Waits for a JavaScript condition on the gathered frames (s.frames, s.ended)."""
@@ -99,6 +113,22 @@ class Page:
             if kind == 'keydown' and until is not None:
                 seen = self.wait(until)
         return seen
+
+    def press(self, *keys):
+        """Keys of the pause menu's pages, each let go once the page has shown its answer."""
+        for key, code, vk in keys:
+            shown = self.wait('s.frames.length')
+            self.key(key, code, vk, 's.frames.length > %d' % shown)
+
+    def kept(self):
+        """How many times the storage has taken the game's files so far on this page."""
+        return self.browser.evaluate('window.__bf.kept || 0')
+
+    def file(self, path):
+        """The text of a file of the page's file system, or None."""
+        return self.browser.evaluate(
+            '(() => { try { return new TextDecoder().decode(Module.FS.readFile(%r)); }'
+            ' catch (e) { return null; } })()' % path)
 
     def canvas(self):
         """The canvas's pixels as they are now: (width, height, RGBA bytes)."""
@@ -123,10 +153,10 @@ def read_ppm(path):
     return width, height, pixels
 
 
-def picture_differences(canvas, picture, skip):
+def picture_differences(canvas, picture, skip, at=None):
     """Where in the canvas the picture lies, and its pixels that the canvas shows otherwise
     (outside the rectangles of `skip`, which the form draws over the picture): (offset, count),
-    or (None, None) when it lies nowhere."""
+    or (None, None) when it lies nowhere. With `at`, the count for the picture put there."""
     cw, ch, rgba = canvas
     pw, ph, rgb = picture
     def differing(ox, oy, rows):
@@ -141,6 +171,8 @@ def picture_differences(canvas, picture, skip):
                 if rgba[i:i + 3] != rgb[j:j + 3]:
                     count += 1
         return count
+    if at is not None:
+        return at, differing(at[0], at[1], range(ph))
     # The form lies centred, or near it: its place is found from a few rows, then checked whole.
     for oy in range(ch - ph + 1):
         for ox in range(cw - pw + 1):
@@ -154,6 +186,96 @@ def check(what, ok, failures):
     print(('ok    ' if ok else 'FAIL  ') + what, flush=True)
     if not ok:
         failures.append(what)
+
+
+CONFIG = '/home/web_user/.config/bellfire/bellfire.conf'
+SCORES = '/home/web_user/.local/share/bellfire/scores'
+TITLE = "s.frames.find((f) => f.form === 'Form1' && f.source === 'pump')"
+DOWN = ('ArrowDown', 'ArrowDown', 40)
+# An earlier page kept the address's settings in the local storage: this visit's are seeded
+# there once.
+EARLIER = """if (!sessionStorage.getItem('seeded')) {
+  sessionStorage.setItem('seeded', '1');
+  localStorage.setItem('bellfire-settings', JSON.stringify({'sound.music-volume': '40'}));
+}"""
+
+
+def storage_checks(server, title, place, failures):
+    """The settings file and the score table kept across visits in one browser's storage."""
+    page = Page(server.url + 'index.html?frames=1', before=EARLIER)
+    try:
+        page.wait(TITLE)
+        # The earlier page's settings, moved into the settings file and gone from where they were.
+        page.wait('s.kept')
+        earlier = page.browser.evaluate("localStorage.getItem('bellfire-settings')")
+        check('the settings an earlier page kept are moved into the settings file (%s)'
+              % ('left in the local storage' if earlier else 'gone from the local storage'),
+              'music-volume = 40' in (page.file(CONFIG) or '') and earlier is None, failures)
+        # The language changed on the options screen (pause menu, Options, the seventh item).
+        kept = page.kept()
+        page.press(('p', 'KeyP', 80), DOWN, ('Enter', 'Enter', 13), *[DOWN] * 6,
+                   ('ArrowRight', 'ArrowRight', 39))
+        page.wait('s.kept > %d' % kept)
+        check('the options screen writes the language to the settings file',
+              'language = en' in (page.file(CONFIG) or ''), failures)
+        # Reloaded: the title is the English one, the settings file is still there.
+        page.browser.navigate(server.url + 'index.html?frames=1')
+        page.wait(TITLE)
+        _, differing = picture_differences(page.canvas(), title, [(570, 0, 25, 41)], at=place)
+        check('after a reload the language chosen is in force (%s pixels of the Japanese title '
+              'differ)' % differing, differing and differing > 1000, failures)
+        kept_file = page.file(CONFIG) or ''
+        check('after a reload the settings file is the one written',
+              'language = en' in kept_file and 'music-volume = 40' in kept_file, failures)
+        # The address's language wins for its visit, and is not written.
+        page.browser.navigate(server.url + 'index.html?frames=1&language=ja')
+        page.wait(TITLE)
+        _, differing = picture_differences(page.canvas(), title, [(570, 0, 25, 41)], at=place)
+        check('the address\'s language wins for its visit (%s pixels differ)' % differing,
+              differing == 0, failures)
+        # A game played to its end (the ship left alone), entered in the table and named.
+        page.key(' ', 'Space', 32, "s.frames.find((f) => f.form === 'Form2')")
+        shown = page.wait("s.frames.findIndex((f) => f.form === 'Form2')")
+        page.wait("s.frames.slice(%d).find((f) => f.source === 'pause')" % shown)
+        kept = page.kept()
+        page.press(('ArrowUp', 'ArrowUp', 38), *[(' ', 'Space', 32)] * 3)
+        page.wait('s.kept > %d' % kept)
+        table = page.file(SCORES) or ''
+        check('the address\'s language is not written',
+              'language = en' in (page.file(CONFIG) or ''), failures)
+        check('a game played to its end enters the table under the name given (%r; %s)'
+              % (table, '; '.join(page.warnings)[:300]),
+              '\nname BAA\n' in table and ' BAA ' in table, failures)
+        page.browser.navigate(server.url + 'index.html?frames=1')
+        page.wait(TITLE)
+        recording = table.split('\nentry ')[-1].split()[7] if '\nentry ' in table else '-'
+        check('after a reload the score table is the one written, with its recording',
+              page.file(SCORES) == table and
+              page.file(os.path.dirname(SCORES) + '/recordings/' + recording) is not None,
+              failures)
+        # H on the title shows it.
+        page.press(('h', 'KeyH', 72))
+        check('H on the title shows the table',
+              bool(page.wait("s.frames[s.frames.length - 1].source === 'pause'")), failures)
+        check('no error on the console (%s)' % '; '.join(page.errors)[:600], not page.errors,
+              failures)
+    finally:
+        page.close()
+
+    # A storage that cannot be used: said once, and the game goes on.
+    refused = """Object.defineProperty(window, 'indexedDB', { get() {
+      throw new DOMException('The user denied permission to access the database.',
+                             'SecurityError'); } });"""
+    page = Page(server.url + 'index.html?frames=1', before=refused)
+    try:
+        shown = page.wait(TITLE)
+        said = [w for w in page.warnings if 'storage cannot be used' in w]
+        check('a storage that cannot be used is one line and the title still shows (%s)'
+              % '; '.join(page.warnings)[:300], bool(shown) and len(said) == 1, failures)
+        check('no error on the console (%s)' % '; '.join(page.errors)[:600], not page.errors,
+              failures)
+    finally:
+        page.close()
 
 
 def main():
@@ -238,6 +360,8 @@ def main():
         check('no error on the console (%s)' % '; '.join(page.errors)[:600], not page.errors,
               failures)
         page.close()
+
+        storage_checks(server, read_ppm(native), place, failures)
     finally:
         server.close()
         shutil.rmtree(work)
