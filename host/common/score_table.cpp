@@ -26,7 +26,6 @@ namespace {
 // where a century would not fit).
 constexpr long kLongestGame = 10L * 365 * 24 * 3600;
 
-
 constexpr const char kMagic[] = "bellfire-scores";
 constexpr int kVersion = 1;
 
