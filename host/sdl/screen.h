@@ -219,12 +219,14 @@ class Screen {
   bool acrossStale_ = true;  // all of it to be smoothed again (the fit changed)
   int smoothedTo_ = 0;  // the rows above this one are smoothed across for this present
   // The spans [from, to) of a game row that changed in a present (in order, apart from each
-  // other), and the present that changed it.
+  // other), and the present that changed it; in a smoothed picture also the device columns
+  // [from, to) that each span reaches (set as the row is smoothed across).
   struct RowChange {
     static constexpr int kMaxSpans = 4;
     unsigned present = 0;
     int count = 0;
     std::array<std::pair<int, int>, kMaxSpans> spans{};
+    std::array<std::pair<int, int>, kMaxSpans> reach{};
   };
   std::vector<RowChange> rowChanges_;
   unsigned present_ = 0;

@@ -151,16 +151,22 @@ void Screen::SmoothChangedRows(int upTo) {
   for (int y = from; y < upTo; ++y) {
     Colour* row = smoothedAcross_.data() + static_cast<std::ptrdiff_t>(y) * fit_.w;
     const Colour* source = std::as_const(shown_).Row(y);
+    RowChange& change = rowChanges_[static_cast<std::size_t>(y)];
+    const bool changed = change.present == present_;
+    for (int k = 0; changed && k < change.count; ++k) {
+      const auto& [first, last] = change.spans[static_cast<std::size_t>(k)];
+      auto& [left, right] = change.reach[static_cast<std::size_t>(k)];
+      across_.Reach(first, last, left, right);
+    }
     if (acrossStale_) {
       SmoothRow(source, across_, 0, fit_.w, row);
       continue;
     }
-    const RowChange& change = rowChanges_[static_cast<std::size_t>(y)];
-    if (change.present != present_) continue;
-    for (int k = 0; k < change.count; ++k) {
-      int left = 0, right = 0;
-      across_.Reach(change.spans[static_cast<std::size_t>(k)].first,
-                    change.spans[static_cast<std::size_t>(k)].second, left, right);
+    for (int k = 0; changed && k < change.count; ++k) {
+      // From a multiple of eight on (the few pixels more come out as they are), which smooths
+      // faster.
+      const int left = change.reach[static_cast<std::size_t>(k)].first & ~7;
+      const int right = change.reach[static_cast<std::size_t>(k)].second;
       SmoothRow(source, across_, left, right, row + left);
     }
   }
@@ -182,9 +188,7 @@ void Screen::OutputSmoothed(const DevicePixels& device, const SDL_Rect& r, bool 
     // whole at once), in order and joined where they meet.
     std::array<std::pair<int, int>, kMost> reach{};
     int spans = 0;
-    const auto add = [&](int first, int last) {
-      int left = 0, right = 0;
-      across_.Reach(first, last, left, right);
+    const auto add = [&](int left, int right) {
       if (right <= left) return;
       if (spans == kMost) {
         // Out of room (a picture shrunk, several game rows a device row): one span over all.
@@ -203,14 +207,16 @@ void Screen::OutputSmoothed(const DevicePixels& device, const SDL_Rect& r, bool 
       reach[static_cast<std::size_t>(at)] = {left, right};
     };
     if (all) {
-      add(r.x, r.x + r.w);
+      int left = 0, right = 0;
+      across_.Reach(r.x, r.x + r.w, left, right);
+      add(left, right);
     } else {
       for (int k = 0; k < tap.count; ++k) {
         const RowChange& change = rowChanges_[static_cast<std::size_t>(tap.first + k)];
         if (change.present != present_) continue;
         for (int i = 0; i < change.count; ++i) {
-          add(change.spans[static_cast<std::size_t>(i)].first,
-              change.spans[static_cast<std::size_t>(i)].second);
+          add(change.reach[static_cast<std::size_t>(i)].first,
+              change.reach[static_cast<std::size_t>(i)].second);
         }
       }
     }
