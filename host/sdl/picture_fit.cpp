@@ -114,6 +114,19 @@ void AxisTaps::Build(int pictureSize, int deviceSize) {
     const std::size_t end = std::min(d + 7, taps.size() - 1);
     if (lasts[end] - firsts[d] >= 8) withinEight = false;
   }
+  blockFirsts.clear();
+  blocks.clear();
+  if (!withinEight) return;
+  const int size = lasts.back() + 1;
+  if (size < 8) return;
+  for (std::size_t d = 0; d + 8 <= taps.size(); d += 8) {
+    const int first = std::min(firsts[d], size - 8);  // the row's last eight at its end
+    blockFirsts.push_back(first);
+    for (std::size_t i = d; i < d + 8; ++i) blocks.push_back(firsts[i] - first);
+    for (std::size_t i = d; i < d + 8; ++i) blocks.push_back(lasts[i] - first);
+    for (std::size_t i = d; i < d + 8; ++i) blocks.push_back(firstShares[i] * 0x10001);
+    for (std::size_t i = d; i < d + 8; ++i) blocks.push_back((256 - firstShares[i]) * 0x10001);
+  }
 }
 
 void AxisTaps::Reach(int first, int last, int& from, int& to) const {
@@ -179,48 +192,82 @@ __attribute__((target("avx2"))) inline __m256i Spread(__m256i shares) {
   return _mm256_or_si256(shares, _mm256_slli_epi32(shares, 16));
 }
 
+// Device pixels [d, d + 8) of a row smoothed across into out[0..8), looked up one by one.
+__attribute__((target("avx2"))) inline void SmoothEight(const std::uint32_t* source,
+                                                        const AxisTaps& across, int size, int d,
+                                                        std::uint32_t* out) {
+  const int first = std::min(across.firsts[static_cast<std::size_t>(d)], size - 8);
+  const __m256i base = _mm256_set1_epi32(first);
+  const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + first));
+  const __m256i a = _mm256_permutevar8x32_epi32(
+      pixels, _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                                   across.firsts.data() + d)),
+                               base));
+  const __m256i b = _mm256_permutevar8x32_epi32(
+      pixels, _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                                   across.lasts.data() + d)),
+                               base));
+  const __m256i wa =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(across.firstShares.data() + d));
+  const __m256i wb = _mm256_sub_epi32(_mm256_set1_epi32(256), wa);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), MixEight(a, b, Spread(wa), Spread(wb)));
+}
+
 // Two game pixels a device pixel at most, and every eight device pixels within eight game pixels
-// (see SmoothRow): the eight game pixels from the first one's loaded once, each device pixel's
-// two picked out of them. Stops where eight game pixels would reach past the row's end.
+// (see SmoothRow): the eight game pixels from the first one's loaded once (at the row's end its
+// last eight), each device pixel's two picked out of them. A stretch of fewer than eight, or a row
+// of fewer than eight game pixels, is left to SmoothRow; the last eight of a stretch that is not a
+// multiple of eight are done over again with those before. Returns where it stopped.
 __attribute__((target("avx2"))) int SmoothRowWide(const std::uint32_t* source,
                                                   const AxisTaps& across, int from, int to,
                                                   std::uint32_t* out) {
   const int size = static_cast<int>(across.lasts.back()) + 1;  // the row's game pixels
-  const std::int32_t* firsts = across.firsts.data();
-  const std::int32_t* lasts = across.lasts.data();
-  const std::int32_t* shares = across.firstShares.data();
-  const __m256i all = _mm256_set1_epi32(256);
+  if (size < 8 || to - from < 8) return from;
   int d = from;
-  for (; d + 8 <= to && firsts[d] + 8 <= size; d += 8) {
-    const __m256i base = _mm256_set1_epi32(firsts[d]);
-    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + firsts[d]));
-    const __m256i a = _mm256_permutevar8x32_epi32(
-        pixels,
-        _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(firsts + d)), base));
-    const __m256i b = _mm256_permutevar8x32_epi32(
-        pixels,
-        _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lasts + d)), base));
-    const __m256i wa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shares + d));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (d - from)),
-                        MixEight(a, b, Spread(wa), Spread(_mm256_sub_epi32(all, wa))));
+  if (d % 8 == 0) {
+    // From a multiple of eight on, all of it looked up.
+    const std::int32_t* block = across.blocks.data() + 4 * d;
+    for (; d + 8 <= to; d += 8, block += 32) {
+      const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+          source + across.blockFirsts[static_cast<std::size_t>(d / 8)]));
+      const __m256i a = _mm256_permutevar8x32_epi32(
+          pixels, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)));
+      const __m256i b = _mm256_permutevar8x32_epi32(
+          pixels, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 8)));
+      _mm256_storeu_si256(
+          reinterpret_cast<__m256i*>(out + (d - from)),
+          MixEight(a, b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 16)),
+                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 24))));
+    }
   }
-  return d;
+  for (; d + 8 <= to; d += 8) SmoothEight(source, across, size, d, out + (d - from));
+  if (d < to) SmoothEight(source, across, size, to - 8, out + (to - 8 - from));
+  return to;
 }
 
-// Two rows blended by their shares, eight pixels a step; returns where it stopped.
+// Eight pixels of two rows blended by their shares (spread as MixEight takes them).
+__attribute__((target("avx2"))) inline void BlendEight(const std::uint32_t* a,
+                                                       const std::uint32_t* b, __m256i sa,
+                                                       __m256i sb, std::uint32_t* out) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      MixEight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)), sa, sb));
+}
+
+// Two rows blended by their shares, eight pixels a step (the last eight of a row that is not a
+// multiple of eight done over again with those before); returns where it stopped.
 __attribute__((target("avx2"))) int BlendTwoRowsWide(const std::uint32_t* a,
                                                      const std::uint32_t* b, std::uint32_t wa,
                                                      std::uint32_t wb, int count,
                                                      std::uint32_t* out) {
   const __m256i sa = Spread(_mm256_set1_epi32(static_cast<int>(wa)));
   const __m256i sb = Spread(_mm256_set1_epi32(static_cast<int>(wb)));
+  if (count < 8) return 0;
   int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-    const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), MixEight(pa, pb, sa, sb));
-  }
-  return i;
+  for (; i + 8 <= count; i += 8) BlendEight(a + i, b + i, sa, sb, out + i);
+  // The last eight again, with the few after them.
+  if (i < count) BlendEight(a + count - 8, b + count - 8, sa, sb, out + count - 8);
+  return count;
 }
 #endif
 

@@ -57,6 +57,11 @@ struct AxisTaps {
   // row take game pixels within eight of the first one's (the picture is enlarged enough).
   std::vector<std::int32_t> firsts, lasts, firstShares;
   bool withinEight = false;
+  // With withinEight, for the eight device pixels from each multiple of eight on: the first one's
+  // first game pixel (at the row's end the first of its last eight), and 32 numbers: where each
+  // one's first and last game pixel lie among the eight from there, then their shares in both
+  // 16-bit halves of a 32-bit number.
+  std::vector<std::int32_t> blockFirsts, blocks;
   // Reach's answers for every game pixel from 0 to the picture's size: the first device pixel that
   // uses game pixel g or one after it, and the first that uses only game pixels from g on.
   std::vector<std::int32_t> reachFrom, reachTo;

@@ -155,8 +155,9 @@ class Screen {
   void OutputArea(const DevicePixels& device, const SDL_Rect& r);
   // The device pixels (of the window) that the game rectangle r touches at the fit.
   SDL_Rect DeviceArea(const SDL_Rect& r) const;
-  // The rows of the shown picture smoothed across again where they changed in this present.
-  void SmoothChangedRows();
+  // The rows of the shown picture smoothed across again where they changed in this present, from
+  // the first not yet done this present (smoothedTo_) up to the row before `upTo`.
+  void SmoothChangedRows(int upTo);
   // Row y of the picture smoothed across (device pixels from the picture's left edge).
   const Colour* SmoothedAcross(int y) const {
     return smoothedAcross_.data() + static_cast<std::ptrdiff_t>(y) * fit_.w;
@@ -229,13 +230,16 @@ class Screen {
   AxisTaps across_, down_;
   std::vector<Colour> smoothedAcross_;
   bool acrossStale_ = true;  // all of it to be smoothed again (the fit changed)
+  int smoothedTo_ = 0;  // the rows above this one are smoothed across for this present
   // The spans [from, to) of a game row that changed in a present (in order, apart from each
-  // other), and the present that changed it.
+  // other), and the present that changed it; in a smoothed picture also the device columns
+  // [from, to) that each span reaches (set as the row is smoothed across).
   struct RowChange {
     static constexpr int kMaxSpans = 4;
     unsigned present = 0;
     int count = 0;
     std::array<std::pair<int, int>, kMaxSpans> spans{};
+    std::array<std::pair<int, int>, kMaxSpans> reach{};
   };
   std::vector<RowChange> rowChanges_;
   unsigned present_ = 0;

@@ -9,6 +9,11 @@
 #include <string>
 #include <utility>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define BELLFIRE_WIDE_COMPARE 1
+#endif
+
 namespace host::sdl {
 
 namespace {
@@ -38,6 +43,53 @@ int CharacterCount(const std::string& text) {
 
 constexpr int kStep = 32;  // pixels compared at a time
 
+#ifdef BELLFIRE_WIDE_COMPARE
+bool HasWideCompare() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+const bool g_wideCompare = HasWideCompare();
+
+// Which of the pixels [0, n) of a and b differ (n at most 32), one bit each from the lowest:
+// eight compared at a time, the rest one by one.
+__attribute__((target("avx2"))) inline std::uint32_t DifferingPixels(const Colour* a,
+                                                                      const Colour* b, int n) {
+  std::uint32_t same = 0;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    same |= static_cast<std::uint32_t>(
+                _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(pa, pb))))
+            << i;
+  }
+  for (; i < n; ++i) same |= static_cast<std::uint32_t>(a[i] == b[i]) << i;
+  const std::uint32_t all = n == 32 ? ~0u : (1u << n) - 1;
+  return ~same & all;
+}
+
+// ChangedSpans as below, each step's 32 pixels compared at once and its first and last differing
+// pixel read from the bits.
+template <std::size_t kMax>
+__attribute__((target("avx2"))) bool ChangedSpansWide(const Colour* a, const Colour* b, int n,
+                                                      std::array<std::pair<int, int>, kMax>& spans,
+                                                      int& count) {
+  count = 0;
+  for (int at = 0; at < n; at += kStep) {
+    const std::uint32_t differ = DifferingPixels(a + at, b + at, std::min(kStep, n - at));
+    if (differ == 0) continue;
+    const int first = at + __builtin_ctz(differ);
+    const int last = at + kStep - __builtin_clz(differ);
+    if (count > 0 && (spans[count - 1].second == at || count == static_cast<int>(kMax))) {
+      spans[count - 1].second = last;
+    } else {
+      spans[count++] = {first, last};
+    }
+  }
+  return count > 0;
+}
+#endif
+
 // Where rows a and b of n pixels differ, as spans [from, to) in order, apart from each other (a
 // sprite that moved changes only parts of the row), each from its first differing pixel to just
 // after its last: false when the rows are the same (one comparison, the usual case). The spans
@@ -45,6 +97,9 @@ constexpr int kStep = 32;  // pixels compared at a time
 template <std::size_t kMax>
 bool ChangedSpans(const Colour* a, const Colour* b, int n,
                   std::array<std::pair<int, int>, kMax>& spans, int& count) {
+#ifdef BELLFIRE_WIDE_COMPARE
+  if (g_wideCompare) return ChangedSpansWide(a, b, n, spans, count);
+#endif
   count = 0;
   if (std::memcmp(a, b, static_cast<std::size_t>(n) * sizeof(Colour)) == 0) return false;
   for (int at = 0; at < n; at += kStep) {

@@ -104,10 +104,21 @@ Screen::DevicePixels Screen::PixelsOf(SDL_Surface* surface) {
 
 namespace {
 
+// Where device pixel (x, y) lies.
+Uint8* DevicePixel(const Screen::DevicePixels& device, int x, int y) {
+  return device.pixels + static_cast<std::ptrdiff_t>(y) * device.pitch +
+         static_cast<std::ptrdiff_t>(x) * device.bytesPerPixel;
+}
+
+// Device pixels from (x, y) on as window picture pixels: only where the device's format is the
+// picture's own.
+Colour* DeviceRow(const Screen::DevicePixels& device, int x, int y) {
+  return reinterpret_cast<Colour*>(DevicePixel(device, x, y));
+}
+
 // Pixels of the window picture into a row of the device pixels.
 void WriteRow(const Screen::DevicePixels& device, int x, int y, const Colour* pixels, int count) {
-  Uint8* target = device.pixels + static_cast<std::ptrdiff_t>(y) * device.pitch +
-                  static_cast<std::ptrdiff_t>(x) * device.bytesPerPixel;
+  Uint8* target = DevicePixel(device, x, y);
   if (device.format == SDL_PIXELFORMAT_RGB888) {
     std::memcpy(target, pixels, static_cast<std::size_t>(count) * sizeof(Colour));
   } else {
@@ -132,41 +143,52 @@ void Screen::OutputWholeRow(const DevicePixels& device, int y, int x, int w) {
   }
 }
 
-void Screen::SmoothChangedRows() {
-  for (int y = 0; y < shown_.Height(); ++y) {
+void Screen::SmoothChangedRows(int upTo) {
+  upTo = std::min(upTo, shown_.Height());
+  if (smoothedTo_ >= upTo) return;
+  const int from = smoothedTo_;
+  smoothedTo_ = upTo;
+  for (int y = from; y < upTo; ++y) {
     Colour* row = smoothedAcross_.data() + static_cast<std::ptrdiff_t>(y) * fit_.w;
     const Colour* source = std::as_const(shown_).Row(y);
+    RowChange& change = rowChanges_[static_cast<std::size_t>(y)];
+    const bool changed = change.present == present_;
+    for (int k = 0; changed && k < change.count; ++k) {
+      const auto& [first, last] = change.spans[static_cast<std::size_t>(k)];
+      auto& [left, right] = change.reach[static_cast<std::size_t>(k)];
+      across_.Reach(first, last, left, right);
+    }
     if (acrossStale_) {
       SmoothRow(source, across_, 0, fit_.w, row);
       continue;
     }
-    const RowChange& change = rowChanges_[static_cast<std::size_t>(y)];
-    if (change.present != present_) continue;
-    for (int k = 0; k < change.count; ++k) {
-      int left = 0, right = 0;
-      across_.Reach(change.spans[static_cast<std::size_t>(k)].first,
-                    change.spans[static_cast<std::size_t>(k)].second, left, right);
+    for (int k = 0; changed && k < change.count; ++k) {
+      // From a multiple of eight on (the few pixels more come out as they are), which smooths
+      // faster.
+      const int left = change.reach[static_cast<std::size_t>(k)].first & ~7;
+      const int right = change.reach[static_cast<std::size_t>(k)].second;
       SmoothRow(source, across_, left, right, row + left);
     }
   }
-  acrossStale_ = false;
+  if (upTo == shown_.Height()) acrossStale_ = false;
 }
 
 void Screen::OutputSmoothed(const DevicePixels& device, const SDL_Rect& r, bool all) {
   int top = 0, bottom = 0;
   down_.Reach(r.y, r.y + r.h, top, bottom);
   Colour* out = scaledRow_.data();
+  const bool direct = device.format == SDL_PIXELFORMAT_RGB888;
   constexpr int kMost = 2 * RowChange::kMaxSpans;
   for (int d = top; d < bottom; ++d) {
     const AxisTaps::Tap& tap = down_.taps[static_cast<std::size_t>(d)];
+    // Its game rows smoothed across just before they are needed, while they are in the cache.
+    SmoothChangedRows(tap.first + tap.count);
     // The device pixels that the game columns changed in this present reach, in any of the rows
     // this device row takes (those beside the rectangle included: the device row is then done
     // whole at once), in order and joined where they meet.
     std::array<std::pair<int, int>, kMost> reach{};
     int spans = 0;
-    const auto add = [&](int first, int last) {
-      int left = 0, right = 0;
-      across_.Reach(first, last, left, right);
+    const auto add = [&](int left, int right) {
       if (right <= left) return;
       if (spans == kMost) {
         // Out of room (a picture shrunk, several game rows a device row): one span over all.
@@ -185,14 +207,16 @@ void Screen::OutputSmoothed(const DevicePixels& device, const SDL_Rect& r, bool 
       reach[static_cast<std::size_t>(at)] = {left, right};
     };
     if (all) {
-      add(r.x, r.x + r.w);
+      int left = 0, right = 0;
+      across_.Reach(r.x, r.x + r.w, left, right);
+      add(left, right);
     } else {
       for (int k = 0; k < tap.count; ++k) {
         const RowChange& change = rowChanges_[static_cast<std::size_t>(tap.first + k)];
         if (change.present != present_) continue;
         for (int i = 0; i < change.count; ++i) {
-          add(change.spans[static_cast<std::size_t>(i)].first,
-              change.spans[static_cast<std::size_t>(i)].second);
+          add(change.reach[static_cast<std::size_t>(i)].first,
+              change.reach[static_cast<std::size_t>(i)].second);
         }
       }
     }
@@ -203,15 +227,18 @@ void Screen::OutputSmoothed(const DevicePixels& device, const SDL_Rect& r, bool 
         right = std::max(right, reach[static_cast<std::size_t>(i)].second);
       }
       for (int k = 0; k < tap.count; ++k) tapRows_[k] = SmoothedAcross(tap.first + k) + left;
-      BlendRows(tapRows_.data(), down_.share.data() + tap.weights, tap.count, right - left, out);
-      WriteRow(device, fit_.x + left, fit_.y + d, out, right - left);
+      // In the window's own format the row is blended (or copied) straight into its place.
+      Colour* target = direct ? DeviceRow(device, fit_.x + left, fit_.y + d) : out;
+      BlendRows(tapRows_.data(), down_.share.data() + tap.weights, tap.count, right - left,
+                target);
+      if (!direct) WriteRow(device, fit_.x + left, fit_.y + d, out, right - left);
     }
   }
 }
 
 bool Screen::OutputToSurface(SDL_Surface* surface, int count) {
   const bool whole = showAll_;
-  if (!fit_.Whole()) SmoothChangedRows();
+  smoothedTo_ = 0;  // the rows are smoothed across as the device rows that take them are drawn
   const DevicePixels device = PixelsOf(surface);
   for (int i = 0; i < count; ++i) {
     SDL_Rect& r = changed_[i];
@@ -224,6 +251,7 @@ bool Screen::OutputToSurface(SDL_Surface* surface, int count) {
     OutputSmoothed(device, r);
     r = DeviceArea(r);
   }
+  if (!fit_.Whole()) SmoothChangedRows(shown_.Height());
   if (whole) return SDL_UpdateWindowSurface(window_) == 0;
   return SDL_UpdateWindowSurfaceRects(window_, changed_.data(), count) == 0;
 }
@@ -258,7 +286,9 @@ bool Screen::OutputToWayland(int count) {
   if (pixels == nullptr) return false;  // the compositor holds every buffer: shown all next time
   const bool refitted = Refit(w, h);
   const DevicePixels device{reinterpret_cast<Uint8*>(pixels), pitch, SDL_PIXELFORMAT_RGB888, 4};
-  if (!fit_.Whole()) SmoothChangedRows();
+  // All of it first: what this buffer missed may lie anywhere.
+  smoothedTo_ = 0;
+  if (!fit_.Whole()) SmoothChangedRows(shown_.Height());
   const SDL_Rect picture{0, 0, shown_.Width(), shown_.Height()};
   // The picture as on the window's own surface: scaled whole or smoothed, never cut, black around.
   const bool all = showAll_ || refitted || stale;

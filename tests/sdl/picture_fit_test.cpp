@@ -234,7 +234,7 @@ TEST(Smoothing, BlendsEachChannelByItsShare) {
 
 // Every smoothed pixel, eight at a time where the processor allows it or one by one, is each
 // channel's sum of shares rounded: for sizes the desktop meets, stretches that start and end
-// anywhere (not at a multiple of eight), and pixels of every value.
+// anywhere (at a multiple of eight or not), and pixels of every value.
 TEST(Smoothing, EveryPixelIsItsChannelsRoundedSumOfShares) {
   auto expected = [](const std::uint32_t* const* pixels, const std::uint16_t* shares, int count) {
     std::uint32_t out = 0;
@@ -255,7 +255,8 @@ TEST(Smoothing, EveryPixelIsItsChannelsRoundedSumOfShares) {
   };
   const Case cases[] = {{600, 1684, 0, 1684}, {600, 1684, 5, 1000}, {513, 1440, 3, 11},
                         {600, 1263, 17, 18},  {600, 1198, 0, 7},    {600, 468, 1, 467},
-                        {513, 400, 0, 400},   {600, 1800, 9, 1791}};
+                        {513, 400, 0, 400},   {600, 1800, 9, 1791},  {600, 1684, 48, 1677},
+                        {600, 1263, 16, 1263}};
   for (const Case& c : cases) {
     AxisTaps axis;
     axis.Build(c.picture, c.device);
