@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The browser page's benchmark (not a test): in a headless chromium, how much the page
-transfers, how soon its first frame shows, how many frames a second stage 1 shows, and how much
-processor chromium takes for it; with --shots, screenshots of the title (Japanese and English)
+transfers, how soon its first frame shows, how many frames a second stage 1 shows and how
+evenly, and how much processor chromium takes for it; with --shots, screenshots of the title (Japanese and English)
 and of stage 1; with --replay, screenshots of a recording played back in the page, every
 --every frames of a screen (--screen, Form8 by default) from its --from'th on, to find the final
 boss in a whole game.
