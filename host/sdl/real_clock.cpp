@@ -7,6 +7,22 @@
 #include <emscripten.h>
 #endif
 
+#ifdef __EMSCRIPTEN__
+// The browser takes the thread for one turn of its event loop and hands it back: a message the
+// page posts to itself, which no browser holds back as it does a timer.
+EM_ASYNC_JS(void, bellfire_hand_browser_the_thread, (), {
+  await new Promise((resolve) => {
+    if (!Module.bellfireTurn) {
+      const channel = new MessageChannel();
+      Module.bellfireTurn = { port: channel.port2, resolve: null };
+      channel.port1.onmessage = () => Module.bellfireTurn.resolve();
+    }
+    Module.bellfireTurn.resolve = resolve;
+    Module.bellfireTurn.port.postMessage(0);
+  });
+});
+#endif
+
 #include "host/sdl/quit_signals.h"
 
 namespace host::sdl {
@@ -14,6 +30,13 @@ namespace host::sdl {
 namespace {
 
 ClockSleep g_clockSleep = clock_nanosleep;
+
+#ifdef __EMSCRIPTEN__
+// The browser has had the thread at this time last (the game's waits, its turns when late), and
+// the longest the game keeps it when late: a frame's worth, so that the page still draws.
+std::int64_t g_browserRanAt = 0;
+constexpr std::int64_t kLongestWithoutBrowser = 20'000'000;
+#endif
 
 timespec Timespec(std::int64_t nanos) {
   timespec t;
@@ -35,8 +58,11 @@ void UseClockSleep(ClockSleep sleep) { g_clockSleep = sleep != nullptr ? sleep :
 void SleepUntil(std::int64_t realNanos) {
 #ifdef __EMSCRIPTEN__
   // A page sleeps by handing the browser its thread (Asyncify): its events and drawing run then.
+  // Its timer counts whole milliseconds and fires late rather than early: rounded down, the wait
+  // ends nearer its time, and what is left over is waited at the next.
   if (const std::int64_t left = realNanos - RealNanos(); left > 0) {
-    emscripten_sleep(static_cast<unsigned>((left + 999'999) / 1'000'000));
+    emscripten_sleep(static_cast<unsigned>(left / 1'000'000));
+    g_browserRanAt = RealNanos();
   }
   return;
 #endif
@@ -62,6 +88,14 @@ void SleepUntil(std::int64_t realNanos) {
       return;
     }
   }
+}
+
+void LetBrowserRunWhenLate([[maybe_unused]] std::int64_t now) {
+#ifdef __EMSCRIPTEN__
+  if (now - g_browserRanAt < kLongestWithoutBrowser) return;
+  bellfire_hand_browser_the_thread();
+  g_browserRanAt = RealNanos();
+#endif
 }
 
 bool Pacer::MustWait(std::int64_t referenceNanos, std::int64_t now, std::int64_t& until) {

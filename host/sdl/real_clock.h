@@ -21,13 +21,25 @@ void UseClockSleep(ClockSleep sleep);
 // run unthrottled: it sleeps for the time left instead, and as the last resort waits awake.
 void SleepUntil(std::int64_t realNanos);
 
+// A page's browser runs its events and draws only while the game waits. A game that runs late
+// and has not waited for a while hands it the thread all the same, for a moment and without a
+// timer's delay. On the desktop it does nothing: the window's events wait for the next pump.
+void LetBrowserRunWhenLate(std::int64_t now);
+
 // When each moment of the reference clock is due in real time. The first moment seen is due at
 // once; the others as far after it as the reference clock says. Real time may run a little
 // behind before the game waits for it, and lateness is never banked beyond a limit: a slow frame
 // is not made up by a burst of fast ones.
 class Pacer {
  public:
+#ifdef __EMSCRIPTEN__
+  // A page's timer, set from within another's callback as each of the game's waits is, waits at
+  // least 4 ms, however short it was asked to be: a page lets the reference clock run that far
+  // ahead, and the one longer wait after makes up for it (a stage frame waits once).
+  static constexpr std::int64_t kAheadBeforeSleep = 4'000'000;
+#else
   static constexpr std::int64_t kAheadBeforeSleep = 1'000'000;
+#endif
   static constexpr std::int64_t kMaxLateness = 50'000'000;
 
   // True with the real time to sleep until when the reference moment `referenceNanos` lies

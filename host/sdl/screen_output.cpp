@@ -10,6 +10,23 @@
 
 namespace host::sdl {
 
+namespace {
+
+#ifdef __EMSCRIPTEN__
+// In a page, SDL hands the browser the thread after each picture, through a timer that the
+// browser holds back 4 ms however short it is asked to be: a stage frame would wait twice, the
+// game fall behind. The clock's wait hands it over once a frame already; SDL's own waits (the
+// pause's) go on handing it over.
+struct NoHandOverAfterPicture {
+  NoHandOverAfterPicture() { SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0"); }
+  ~NoHandOverAfterPicture() { SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "1"); }
+  NoHandOverAfterPicture(const NoHandOverAfterPicture&) = delete;
+  NoHandOverAfterPicture& operator=(const NoHandOverAfterPicture&) = delete;
+};
+#endif
+
+}  // namespace
+
 bool Screen::Refit(int windowW, int windowH) {
   // Fullscreen, or covering the screen as fullscreen does where no window manager grants it.
   int pointsW = 0, pointsH = 0;
@@ -53,6 +70,9 @@ bool Screen::Refit(int windowW, int windowH) {
 }
 
 bool Screen::Present(const Form* form) {
+#ifdef __EMSCRIPTEN__
+  const NoHandOverAfterPicture noHandOver;
+#endif
   if (shown_.Empty()) return false;  // not placed yet
   SDL_Rect area;
   if (!ChangedArea(form, area)) return false;

@@ -210,7 +210,11 @@ class SdlBackend : public Backend, private PumpHost, private SettingsHost {
       PresentNow("clock");
       now = RealNanos();
     }
-    if (std::int64_t until = 0; pacer_.MustWait(referenceNanos, now, until)) SleepUntil(until);
+    if (std::int64_t until = 0; pacer_.MustWait(referenceNanos, now, until)) {
+      SleepUntil(until);
+    } else {
+      LetBrowserRunWhenLate(now);
+    }
   }
 
   // Milliseconds since local midnight: each stage start draws a different game.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The browser page's benchmark (not a test): in a headless chromium, how much the page
-transfers, how soon its first frame shows, how many frames a second stage 1 shows, and how much
-processor chromium takes for it; with --shots, screenshots of the title (Japanese and English)
+transfers, how soon its first frame shows, how many frames a second stage 1 shows and how
+evenly, and how much processor chromium takes for it; with --shots, screenshots of the title (Japanese and English)
 and of stage 1; with --replay, screenshots of a recording played back in the page, every
 --every frames of a screen (--screen, Form8 by default) from its --from'th on, to find the final
 boss in a whole game.
@@ -140,6 +140,16 @@ def main():
             % frames0)
         print('stage 1: %.1f frames shown a second over %.0f s (%s)'
               % ((frames1 - frames0) / ((t1 - t0) / 1000), (t1 - t0) / 1000, forms))
+        # The gaps between frames shown, as the page saw them: how evenly the frames come.
+        times = page.browser.evaluate(
+            'window.__bf.frames.slice(%d, %d).map((f) => f.t)' % (frames0, frames1))
+        gaps = sorted(b - a for a, b in zip(times, times[1:]))
+        if gaps:
+            print('gaps between frames: median %.1f ms, 99th percentile %.1f ms, longest %.1f ms;'
+                  ' %.1f %% over 20 ms, %.1f %% over 33 ms'
+                  % (gaps[len(gaps) // 2], gaps[len(gaps) * 99 // 100], gaps[-1],
+                     100 * sum(g > 20 for g in gaps) / len(gaps),
+                     100 * sum(g > 33 for g in gaps) / len(gaps)))
         print('chromium: %.0f %% of one core (%.1f s of processor in %.1f s, all its processes)'
               % (100 * (cpu1 - cpu0) / (wall1 - wall0), cpu1 - cpu0, wall1 - wall0))
         if args.shots:
