@@ -336,32 +336,18 @@ int RunGame(int argc, char** argv) {
       host::scores::Messages messages;
       const int place =
           bellfire::KeepGame(scoreFolder, end, settings.cleanDrawing, messages, &lastEntry);
-      if (place > 0) {
-        host::scores::Table table;
-        host::scores::ReadTable(scoreFolder, table, messages);
-        host::sdl::AskName(*backend, place, end.score, table.name);
-      }
+      host::sdl::AskName(*backend, scoreFolder, place, end.score, messages);
       for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
       // A practice start chosen in the table is for one game.
       if (end.practice != 0 && options.warp.empty()) bellfire::SetPracticeStage(0);
     });
     if (replayPath.empty()) {
-      host::sdl::ScoreActions actions;
-      actions.read = [&scoreFolder](host::scores::Table& table) {
-        host::scores::Messages messages;
-        host::scores::ReadTable(scoreFolder, table, messages);
-        for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
-      };
+      host::sdl::ScoreActions actions = host::sdl::TableActions(scoreFolder, lastEntry);
       actions.watch = [&watchAfter](int place) { watchAfter = place; };
       // A practice game's start is not in a recording that began before it.
       if (options.record.empty()) {
         actions.practice = [](int stage) { bellfire::SetPracticeStage(stage); };
       }
-      actions.named = [&scoreFolder, &lastEntry](const std::string& name) {
-        host::scores::Messages messages;
-        host::scores::RenameEntry(scoreFolder, lastEntry, name, messages);
-        for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
-      };
       host::sdl::UseScoreTable(*backend, std::move(actions));
     }
     if (replayPath.empty()) {

@@ -143,25 +143,11 @@ int RunPage() {
       host::scores::Messages messages;
       const int place =
           bellfire::KeepGame(scoreFolder, end, settings.cleanDrawing, messages, &lastEntry);
-      if (place > 0) {
-        host::scores::Table table;
-        host::scores::ReadTable(scoreFolder, table, messages);
-        host::sdl::AskName(*backend, place, end.score, table.name);
-      }
+      host::sdl::AskName(*backend, scoreFolder, place, end.score, messages);
       SayAll(messages);
     });
     if (!replaying) {
-      host::sdl::ScoreActions actions;
-      actions.read = [&scoreFolder](host::scores::Table& table) {
-        host::scores::Messages messages;
-        host::scores::ReadTable(scoreFolder, table, messages);
-        SayAll(messages);
-      };
-      actions.named = [&scoreFolder, &lastEntry](const std::string& name) {
-        host::scores::Messages messages;
-        host::scores::RenameEntry(scoreFolder, lastEntry, name, messages);
-        SayAll(messages);
-      };
+      host::sdl::ScoreActions actions = host::sdl::TableActions(scoreFolder, lastEntry);
       // No practice start: the page records the whole visit, and a practice game's start is
       // not in a recording that began before it.
       host::sdl::UseScoreTable(*backend, std::move(actions));

@@ -450,8 +450,35 @@ void UseScoreTable(host::Backend& backend, ScoreActions actions) {
   static_cast<SdlBackend&>(backend).UseScoreTable(std::move(actions));
 }
 
-void AskName(host::Backend& backend, int place, long score, const std::string& lastName) {
-  static_cast<SdlBackend&>(backend).AskName(place, score, lastName);
+namespace {
+
+void SayAll(const scores::Messages& messages) {
+  for (const std::string& m : messages) std::fprintf(stderr, "bellfire: %s\n", m.c_str());
+}
+
+}  // namespace
+
+ScoreActions TableActions(const std::string& folder, const std::string& lastEntry) {
+  ScoreActions actions;
+  actions.read = [&folder](scores::Table& table) {
+    scores::Messages messages;
+    scores::ReadTable(folder, table, messages);
+    SayAll(messages);
+  };
+  actions.named = [&folder, &lastEntry](const std::string& name) {
+    scores::Messages messages;
+    scores::RenameEntry(folder, lastEntry, name, messages);
+    SayAll(messages);
+  };
+  return actions;
+}
+
+void AskName(host::Backend& backend, const std::string& folder, int place, long score,
+             scores::Messages& messages) {
+  if (place <= 0) return;
+  scores::Table table;
+  scores::ReadTable(folder, table, messages);
+  static_cast<SdlBackend&>(backend).AskName(place, score, table.name);
 }
 
 }  // namespace host::sdl

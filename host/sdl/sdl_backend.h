@@ -46,8 +46,16 @@ struct SettingsStore {
 // The score table in the overlay: H on the title and "Scores" in the pause menu show it. Without
 // this call there is neither.
 void UseScoreTable(host::Backend& backend, ScoreActions actions);
-// The name entry for a new entry of the table, now, over the game, until the name is chosen.
-void AskName(host::Backend& backend, int place, long score, const std::string& lastName);
+// What the pages ask of the table in `folder`: to read it afresh, and to name the entry just
+// made (`lastEntry`, which the program keeps as it enters games). What the table's reading and
+// writing say goes to standard error. Both strings must outlive the actions; the program adds
+// its own watch and practice.
+ScoreActions TableActions(const std::string& folder, const std::string& lastEntry);
+// The name entry for the entry just made at `place` (1..10) of the table in `folder`, now, over
+// the game, until the name is chosen; it starts from the name last given there (what reading the
+// table says is added to `messages`). Place 0: the game entered nothing, and nothing is asked.
+void AskName(host::Backend& backend, const std::string& folder, int place, long score,
+             scores::Messages& messages);
 
 // Null (with a one-line reason in `error`) when no display can be opened.
 std::unique_ptr<host::Backend> CreateBackend(std::string& error, const Settings& settings = {},
