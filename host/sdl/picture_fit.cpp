@@ -163,25 +163,23 @@ bool HasWideArithmetic() {
 }
 const bool g_wide = HasWideArithmetic();
 
+// Four pixels' channels in 16-bit lanes, each with its share: a × wa + b × wb + 128, shifted down.
+__attribute__((target("avx2"))) inline __m256i MixLanes(__m256i a, __m256i b, __m256i wa,
+                                                         __m256i wb) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, wa),
+                                                             _mm256_mullo_epi16(b, wb)),
+                                            _mm256_set1_epi16(128)),
+                           8);
+}
+
 __attribute__((target("avx2"))) inline __m256i MixEight(__m256i a, __m256i b, __m256i wa,
                                                          __m256i wb) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i half = _mm256_set1_epi16(128);
   // wa and wb hold each pixel's share in all four of its 16-bit lanes, low and high halves apart.
-  const __m256i low = _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero),
-                                                           _mm256_unpacklo_epi16(wa, wa)),
-                                        _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero),
-                                                           _mm256_unpacklo_epi16(wb, wb))),
-                       half),
-      8);
-  const __m256i high = _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero),
-                                                           _mm256_unpackhi_epi16(wa, wa)),
-                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero),
-                                                           _mm256_unpackhi_epi16(wb, wb))),
-                       half),
-      8);
+  const __m256i low = MixLanes(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero),
+                               _mm256_unpacklo_epi16(wa, wa), _mm256_unpacklo_epi16(wb, wb));
+  const __m256i high = MixLanes(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero),
+                                _mm256_unpackhi_epi16(wa, wa), _mm256_unpackhi_epi16(wb, wb));
   // The fourth byte of each pixel (unused) comes out as a share of the inputs' own; clear it.
   return _mm256_and_si256(_mm256_packus_epi16(low, high), _mm256_set1_epi32(0x00FFFFFF));
 }
