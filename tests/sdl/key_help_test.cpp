@@ -13,8 +13,11 @@
 #include "host/sdl/bindings.h"
 #include "host/sdl/key_help.h"
 #include "host/sdl/sdl_backend.h"
+#include "tests/sdl/sdl_events.h"
 
 namespace {
+
+using sdl_test::GameWindow;
 
 using host::sdl::Bindings;
 using host::sdl::KeyHelp;
@@ -81,16 +84,6 @@ class TitleForm : public host::Form {
   void Command1_Click() override {}
   host::PictureBox picture;
 };
-
-SDL_Window* GameWindow() {
-  for (Uint32 id = 1; id < 64; ++id) {
-    SDL_Window* window = SDL_GetWindowFromID(id);
-    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) != 0) {
-      return window;
-    }
-  }
-  return nullptr;
-}
 
 // The window as shown (at 1x), each pixel 0xRRGGBB.
 host::Picture ShownWindow() {

@@ -18,6 +18,7 @@
 namespace {
 
 using host::Rgb;
+using sdl_test::GameWindow;
 using sdl_test::Key;
 using sdl_test::Mouse;
 
@@ -66,16 +67,6 @@ std::vector<std::string> FrameSources() {
 // `seen` frames), looks at the pixel at (300, 240) and then gives `events`. The pump meanwhile
 // waits in the pause.
 std::thread AnswerThePause(std::size_t seen, std::vector<SDL_Event> events, Uint32* pixel);
-
-SDL_Window* GameWindow() {
-  for (Uint32 id = 1; id < 64; ++id) {
-    SDL_Window* window = SDL_GetWindowFromID(id);
-    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) != 0) {
-      return window;
-    }
-  }
-  return nullptr;
-}
 
 // A pixel of the window as shown, as 0xRRGGBB.
 Uint32 ShownPixel(int x, int y) {

@@ -42,6 +42,17 @@ class KeyLogForm : public host::Form {
   std::vector<std::string> log;
 };
 
+// The game's window (the back end makes it resizable), among whatever windows SDL has open.
+inline SDL_Window* GameWindow() {
+  for (Uint32 id = 1; id < 64; ++id) {
+    SDL_Window* window = SDL_GetWindowFromID(id);
+    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) != 0) {
+      return window;
+    }
+  }
+  return nullptr;
+}
+
 inline SDL_Event Key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0, Uint16 mod = KMOD_NONE) {
   SDL_Event e{};
   e.type = type;

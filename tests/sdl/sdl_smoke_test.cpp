@@ -25,6 +25,7 @@
 namespace {
 
 using host::Rgb;
+using sdl_test::GameWindow;
 using sdl_test::Key;
 using sdl_test::Mouse;
 using sdl_test::VirtualPad;
@@ -79,16 +80,6 @@ class TestForm : public host::Form {
   host::CommandButton quit;
   std::vector<std::string> log;
 };
-
-SDL_Window* GameWindow() {
-  for (Uint32 id = 1; id < 64; ++id) {
-    SDL_Window* window = SDL_GetWindowFromID(id);
-    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) != 0) {
-      return window;
-    }
-  }
-  return nullptr;
-}
 
 // The frame log the back end writes when BELLFIRE_FRAME_LOG names a file.
 std::string FrameLogPath() { return testing::TempDir() + "sdl_smoke_frames.log"; }
